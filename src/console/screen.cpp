@@ -1,0 +1,71 @@
+#include "console/screen.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/terminal.h"
+
+namespace {
+
+bool output_line_open = false;
+
+constexpr std::size_t kMaxSpacesPerWrite = 78;
+constexpr std::array<char, kMaxSpacesPerWrite> kSpaces = [] {
+  std::array<char, kMaxSpacesPerWrite> spaces{};
+  spaces.fill(' ');
+  return spaces;
+}();
+
+void WriteSpaces(int count) {
+  while (count > 0) {
+    const auto chunk = std::min<std::size_t>(static_cast<std::size_t>(count), kMaxSpacesPerWrite);
+    WriteText(std::string_view(kSpaces.data(), chunk));
+    count -= static_cast<int>(chunk);
+  }
+}
+
+}  // namespace
+
+void WriteText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  // A failed or short write is not the program's business: the dialogue goes on.
+  while (!text.empty() && write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
+  }
+  output_line_open = true;
+}
+
+void WriteNewline() {
+  WriteText("\r\n");
+  output_line_open = false;
+}
+
+void WriteNumber(std::uint16_t value, std::int16_t width) {
+  std::array<char, 5> digits{};
+  std::size_t count = 0;
+  do {
+    digits[digits.size() - 1 - count] = static_cast<char>('0' + value % 10);
+    value = static_cast<std::uint16_t>(value / 10);
+    ++count;
+  } while (value != 0);
+  const int pad = std::abs(static_cast<int>(width)) - static_cast<int>(count);
+  if (width > 0) {
+    WriteSpaces(pad);
+  }
+  WriteText(std::string_view(digits.data() + digits.size() - count, count));
+  if (width < 0) {
+    WriteSpaces(pad);
+  }
+}
+
+void ClearScreen() {
+  // Default colours first, so the erased cells take them.
+  ClearDisplay("\x1b[0m\x1b[H\x1b[2J");
+}
+
+bool OutputLineOpen() { return output_line_open; }
+
+void CloseOutputLine() { output_line_open = false; }

@@ -1,0 +1,23 @@
+// Screen output: each write goes out at once to standard output; clears go to the display.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Writes the text up to its first zero character in one write, and marks the output line open.
+void WriteText(std::string_view text);
+
+// Writes CR LF and marks the output line closed.
+void WriteNewline();
+
+// Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0.
+void WriteNumber(std::uint16_t value, std::int16_t width);
+
+// Blanks the display and puts the cursor top left; standard output gets none of it.
+void ClearScreen();
+
+// True when text has been written since the last line end.
+bool OutputLineOpen();
+
+// Marks the output line closed without writing, as after a line read.
+void CloseOutputLine();

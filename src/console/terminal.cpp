@@ -1,0 +1,94 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int display = -1;  // the controlling terminal, for clears, echo and beeps
+bool can_clear = false;
+bool keyboard_is_terminal = false;
+termios saved_mode{};
+termios console_mode{};
+volatile sig_atomic_t mode_changed = 0;
+
+// Blocks SIGTTOU so that a background process is not stopped by its own tcsetattr.
+void SetKeyboardMode(const termios& mode) {
+  sigset_t block;
+  sigset_t previous;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &mode) < 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+void OpenConsole() {
+  display = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const char* term = std::getenv("TERM");
+  can_clear = display >= 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+
+  if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) < 0) {
+    return;
+  }
+  keyboard_is_terminal = true;
+  console_mode = saved_mode;
+  // Keys one at a time, no echo, no flow control; ISIG stays so Ctrl-C still breaks.
+  console_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  console_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  // CR LF reach the terminal as written.
+  console_mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  console_mode.c_cc[VMIN] = 1;
+  console_mode.c_cc[VTIME] = 0;
+  mode_changed = 1;
+  // TCSANOW, not TCSAFLUSH: keys typed ahead are the user's and stay.
+  SetKeyboardMode(console_mode);
+}
+
+bool KeyboardIsTerminal() { return keyboard_is_terminal; }
+
+void WriteToTerminal(std::string_view bytes) {
+  if (display >= 0) {
+    WriteAll(display, bytes);
+  }
+}
+
+void ClearDisplay(std::string_view sequence) {
+  if (can_clear) {
+    WriteAll(display, sequence);
+  }
+}
+
+void RestoreTerminal() {
+  if (mode_changed != 0) {
+    SetKeyboardMode(saved_mode);
+  }
+}
+
+void ResumeTerminal() {
+  if (mode_changed != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    SetKeyboardMode(console_mode);
+  }
+}

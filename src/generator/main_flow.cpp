@@ -1,0 +1,140 @@
+#include "generator/main_flow.h"
+
+#include <string_view>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "generator/rules.h"
+#include "generator/sheet.h"
+#include "runtime/failure.h"
+#include "runtime/random.h"
+
+namespace {
+
+constexpr std::string_view kTitle[] = {
+    "                          The Folkforge",
+    "                         ---------------",
+    "                           Version 1.0",
+};
+
+constexpr std::string_view kDisclaimer[] = {
+    "The author does not know whether the publisher of the role-playing",
+    "game this program serves holds any rights in the attribute",
+    "abbreviations IQ, ME, MA, PS, PP, PE, PB and SPD, and claims no",
+    "ownership of them. The program's sole purpose is to help game masters",
+    "create quick minor non-player characters during play, so that gameplay",
+    "and atmosphere are not needlessly interrupted.",
+};
+
+constexpr std::string_view kSources[] = {
+    "The attribute, weight and height ranges of the non-human races follow a",
+    "conversion book of the game as a guideline, so that the program is useful",
+    "to all players of the game.",
+};
+
+constexpr std::string_view kMenu[] = {
+    "0. Quit",       "1. Male Human",   "2. Female Human", "3. Male Elf",      "4. Female Elf",
+    "5. Male Dwarf", "6. Female Dwarf", "7. Male Wolfen",  "8. Female Wolfen", "9. Random D-Bee",
+};
+
+constexpr std::string_view kThanks[] = {
+    "Thankyou for using 'The Folkforge'. We hope it keeps your game moving.",
+    "If you have ideas for further utilities that would help game masters at",
+    "the table, or for ways to make this one better, please send them in.",
+    "New name lists, personality traits and corrections are just as welcome.",
+    "Every suggestion is read, and the good ones find their way into later",
+    "versions of the program.",
+};
+
+constexpr std::string_view kAcknowledgements[] = {
+    "Many thanks to the creator and the publisher of the role-playing game, whose",
+    "world gave this program its reason to exist; to the contributor of the name",
+    "lists, whose patience filled the list files; and to the members of the",
+    "game's mailing list, who offered ideas, tested early versions and pointed out",
+    "what was missing.",
+};
+
+constexpr std::string_view kSignature[] = {
+    "  The Folkforge project",
+    "  During the term: ideas and reports go to the project's issue tracker",
+    "  During the holidays: the same tracker; replies may take a little longer",
+};
+
+MenuChoice menu_choice = 0;
+
+void WriteLine(std::string_view line) {
+  WriteText(line);
+  WriteNewline();
+}
+
+template <std::size_t kCount>
+void WriteLines(const std::string_view (&lines)[kCount]) {
+  for (const std::string_view line : lines) {
+    WriteLine(line);
+  }
+}
+
+void PauseScreen() {
+  WriteText("Press ENTER to continue.");
+  ReadKey();
+  ClearScreen();
+}
+
+void ShowTitle() {
+  ClearScreen();
+  WriteLines(kTitle);
+  WriteNewline();
+  WriteNewline();
+  WriteLines(kDisclaimer);
+  WriteNewline();
+  WriteLines(kSources);
+  WriteNewline();
+  WriteLine("More information is in the 'readme.txt' file.");
+  WriteNewline();
+  WriteLine("Happy Gaming!");
+  WriteNewline();
+}
+
+void ShowMenu() {
+  ClearScreen();
+  WriteLine("Choose a Race and Gender");
+  WriteLine("------------------------");
+  WriteNewline();
+  WriteLines(kMenu);
+  WriteNewline();
+  WriteText("Choice: ");
+}
+
+void ShowFarewell() {
+  ClearScreen();
+  WriteLines(kThanks);
+  WriteNewline();
+  WriteLines(kAcknowledgements);
+  WriteNewline();
+  WriteNewline();
+  WriteLines(kSignature);
+  WriteNewline();
+}
+
+}  // namespace
+
+void RunProgram() {
+  ShowTitle();
+  PauseScreen();
+  SeedFromClock();
+  for (;;) {
+    ShowMenu();
+    const std::int16_t typed = ReadInteger();
+    if (typed < 0) {
+      continue;  // no menu entry is negative: show the menu again
+    }
+    menu_choice = ToUnsigned(typed);
+    ClearScreen();
+    if (menu_choice == 0) {
+      break;
+    }
+    PrintCharacterSheet(menu_choice);
+    PauseScreen();
+  }
+  ShowFarewell();
+}

@@ -1,0 +1,44 @@
+// Character generation rules: race profiles, dice with the extra die, bonuses, size and hit points.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The number read at the menu: 0 quits, 1 to 9 choose race and gender, larger ones pass through.
+using MenuChoice = std::uint16_t;
+
+// The eight attributes, in the order they are rolled and printed.
+enum Attribute : std::uint8_t { kIQ, kME, kMA, kPS, kPP, kPE, kPB, kSPD, kAttributeCount };
+
+// The twelve generation parameters of one menu choice.
+struct RaceProfile {
+  std::array<std::uint16_t, kAttributeCount> dice;
+  std::uint16_t height_base_feet;
+  std::uint16_t height_range_inches;
+  std::uint16_t weight_base_pounds;
+  std::uint16_t weight_range_pounds;
+};
+
+// The numbers of the current character.
+struct CharacterRecord {
+  std::array<std::uint16_t, kAttributeCount> attributes;
+  std::uint16_t height_total_inches;
+  std::uint16_t height_feet;
+  std::uint16_t height_inches;
+  std::uint16_t weight_pounds;
+};
+
+// The profile of choices 1 to 8, or for 9 a D-Bee profile drawn anew (ten draws).
+RaceProfile ProfileForChoice(MenuChoice choice);
+
+// Adds n dice to attribute, then one more die if the total is above 5 x n.
+void RollAttribute(std::uint16_t dice, std::uint16_t& attribute);
+
+// Rolls a new current character; the racial bonus is chosen by the menu choice.
+void GenerateCharacter(MenuChoice choice, const RaceProfile& profile);
+
+// The current character: the last one generated, zeros before the first.
+const CharacterRecord& CurrentCharacter();
+
+// PE of the current character plus one fresh die.
+std::uint16_t RollHitPoints();

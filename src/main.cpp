@@ -1,0 +1,8 @@
+#include "generator/main_flow.h"
+#include "runtime/program.h"
+
+int main() {
+  StartProgram();
+  RunProgram();
+  EndProgram();
+}

@@ -1,0 +1,54 @@
+#include "runtime/random.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::uint16_t kTableSize = 55;
+constexpr std::uint16_t kDefaultSeed = 12345;
+
+struct RandomState {
+  std::array<std::uint16_t, kTableSize> table;
+  std::uint16_t i;
+  std::uint16_t j;
+};
+
+// i = j = 0 marks a generator that was never seeded; seeding never leads back to it.
+RandomState state{};
+
+}  // namespace
+
+void SeedRandom(std::uint16_t seed) {
+  state.i = 54;
+  state.j = 23;
+  std::uint32_t s = seed;
+  for (auto& word : state.table) {
+    s = s * 3141592621U + 17U;
+    word = static_cast<std::uint16_t>(s >> 16);
+  }
+}
+
+std::uint16_t RandomBelow(std::uint16_t n) {
+  if (state.i != 0) {
+    --state.i;
+    state.j = state.j == 0 ? kTableSize - 1 : static_cast<std::uint16_t>(state.j - 1);
+  } else if (state.j != 0) {
+    state.i = kTableSize - 1;
+    --state.j;
+  } else {
+    SeedRandom(kDefaultSeed);  // first use unseeded: the fresh indices serve as they are
+  }
+  const auto value = static_cast<std::uint16_t>(state.table[state.i] + state.table[state.j]);
+  state.table[state.i] = value;
+  return n == 0 ? value : static_cast<std::uint16_t>(value % n);
+}
+
+std::uint16_t SeedForTime(const TimeOfDay& time) {
+  return static_cast<std::uint16_t>((time.hour * 256 + time.minute) + (time.second * 256 + time.hundredths));
+}
+
+void SeedFromClock() { SeedRandom(SeedForTime(ReadTimeOfDay())); }
+
+std::uint16_t RandomTableWord(std::size_t k) { return state.table.at(k); }
+
+void ResetRandom() { state = RandomState{}; }

@@ -1,0 +1,25 @@
+// Random numbers: a lagged-Fibonacci generator over 55 words, the only source of chance.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/clock.h"
+
+// Refills the table from seed and resets the indices.
+void SeedRandom(std::uint16_t seed);
+
+// Advances the generator; returns 0 to n - 1, or the raw 16-bit word when n is 0.
+std::uint16_t RandomBelow(std::uint16_t n);
+
+// The seed a time of day gives: hour and minute, plus second and hundredths, as byte pairs.
+std::uint16_t SeedForTime(const TimeOfDay& time);
+
+// Seeds the generator from the clock; called once per run.
+void SeedFromClock();
+
+// Table word k, 0 to 54, for checking the seeding.
+std::uint16_t RandomTableWord(std::size_t k);
+
+// Puts the generator back in its never-seeded start state.
+void ResetRandom();

@@ -1,0 +1,36 @@
+// Text file reader: list files opened by name, read as a count and then lines.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Handle of an open list file.
+using TextFile = int;
+
+// One character of a file, and whether the end of the file was reached instead.
+struct FileChar {
+  unsigned char ch;
+  bool end;
+};
+
+// Opens an existing file for reading; the name is cut at its first zero and to 64 characters.
+// Does not return when the file cannot be opened.
+TextFile OpenTextFile(std::string_view name);
+
+// The next character; at the end of the file Ctrl-Z with the end flag, for ever.
+FileChar ReadFileChar(TextFile file);
+
+// Skips separators, then takes a token up to the separator after it, which is consumed.
+// Zero-terminated unless it fills the array.
+void ReadFileToken(TextFile file, std::span<char> token);
+
+// The number that the next token gives; 0 for an empty one.
+std::int16_t ReadFileInteger(TextFile file);
+
+// The next line up to CR, Ctrl-Z or the end of the file, line feeds dropped; a line that
+// fills the array has no zero and leaves its rest for the next read.
+void ReadFileLine(TextFile file, std::span<char> line);
+
+// Closes the file. Does not return when the close fails.
+void CloseTextFile(TextFile file);
