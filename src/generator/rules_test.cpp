@@ -1,0 +1,186 @@
+#include "generator/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+#include "runtime/random.h"
+
+namespace {
+
+// The next dice the generator will roll after SeedRandom(seed).
+std::vector<int> DiceAfterSeed(std::uint16_t seed, int count) {
+  SeedRandom(seed);
+  std::vector<int> dice;
+  for (int k = 0; k < count; ++k) {
+    dice.push_back(RandomBelow(6) + 1);
+  }
+  return dice;
+}
+
+// A seed whose first n dice add up to total.
+std::uint16_t SeedWithFirstDice(int n, int total) {
+  for (int seed = 0; seed <= 0xFFFF; ++seed) {
+    const std::vector<int> dice = DiceAfterSeed(static_cast<std::uint16_t>(seed), n);
+    if (std::accumulate(dice.begin(), dice.end(), 0) == total) {
+      return static_cast<std::uint16_t>(seed);
+    }
+  }
+  ADD_FAILURE() << "no seed rolls " << total << " with " << n << " dice";
+  return 0;
+}
+
+struct ExtraDieCase {
+  int dice;
+  int total;
+  bool extra;
+};
+
+class RollAttributeTest : public testing::TestWithParam<ExtraDieCase> {};
+
+TEST_P(RollAttributeTest, OneMoreDieExactlyAboveFiveTimesTheDice) {
+  const auto [n, total, extra] = GetParam();
+  const std::uint16_t seed = SeedWithFirstDice(n, total);
+  const std::vector<int> dice = DiceAfterSeed(seed, n + 1);
+  SeedRandom(seed);
+  std::uint16_t attribute = 0;
+  RollAttribute(static_cast<std::uint16_t>(n), attribute);
+  EXPECT_EQ(attribute, total + (extra ? dice[static_cast<std::size_t>(n)] : 0));
+  // Exactly n dice, or n + 1 with the extra one, were drawn.
+  const int next = RandomBelow(6) + 1;
+  EXPECT_EQ(next, DiceAfterSeed(seed, n + 2)[static_cast<std::size_t>(n + (extra ? 1 : 0))]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, RollAttributeTest,
+                         testing::Values(ExtraDieCase{1, 5, false}, ExtraDieCase{1, 6, true},
+                                         ExtraDieCase{2, 10, false}, ExtraDieCase{2, 11, true},
+                                         ExtraDieCase{2, 12, true}, ExtraDieCase{3, 15, false},
+                                         ExtraDieCase{3, 16, true}, ExtraDieCase{3, 17, true},
+                                         ExtraDieCase{3, 18, true}, ExtraDieCase{4, 20, false},
+                                         ExtraDieCase{4, 21, true}, ExtraDieCase{4, 24, true}));
+
+TEST(RollAttributeTest, NoDiceRollNothing) {
+  const int first_die = DiceAfterSeed(1, 1)[0];
+  SeedRandom(1);
+  std::uint16_t attribute = 0;
+  RollAttribute(0, attribute);
+  EXPECT_EQ(attribute, 0);
+  EXPECT_EQ(RandomBelow(6) + 1, first_die);
+}
+
+TEST(GenerateCharacterTest, TheBonusComesAfterTheExtraDieTest) {
+  // Three dice making 15 give no extra die; the Elf's +1 then makes 16 without one.
+  const std::uint16_t seed = SeedWithFirstDice(3, 15);
+  SeedRandom(seed);
+  GenerateCharacter(3, ProfileForChoice(3));
+  EXPECT_EQ(CurrentCharacter().attributes[kIQ], 16);
+}
+
+// Runs many generations and gathers one value of each.
+std::vector<int> Sample(MenuChoice choice, const std::function<int(const CharacterRecord&)>& value) {
+  std::vector<int> values;
+  for (int seed = 0; seed < 20000; ++seed) {
+    SeedRandom(static_cast<std::uint16_t>(seed));
+    GenerateCharacter(choice, ProfileForChoice(choice));
+    values.push_back(value(CurrentCharacter()));
+  }
+  return values;
+}
+
+struct RangeCase {
+  const char* what;
+  MenuChoice choice;
+  std::function<int(const CharacterRecord&)> value;
+  int low;
+  int high;
+};
+
+TEST(GenerateCharacterTest, ValuesStayInTheirRangesAndReachBothEnds) {
+  const auto iq = [](const CharacterRecord& c) { return c.attributes[kIQ]; };
+  const auto ps = [](const CharacterRecord& c) { return c.attributes[kPS]; };
+  const auto height = [](const CharacterRecord& c) { return c.height_total_inches; };
+  const auto weight = [](const CharacterRecord& c) { return c.weight_pounds; };
+  const std::vector<RangeCase> cases = {
+      {"Human height", 1, height, 60, 77},
+      {"Human weight", 2, weight, 120, 209},
+      {"Elf IQ", 3, iq, 4, 25},
+      {"Elf height", 4, height, 72, 77},
+      {"Elf weight", 3, weight, 150, 229},
+      {"Dwarf PS", 5, ps, 6, 32},
+      {"Dwarf height", 6, height, 36, 49},
+      {"Dwarf weight", 5, weight, 150, 199},
+      {"Wolfen PS", 7, ps, 5, 31},
+      {"Wolfen height", 8, height, 84, 107},
+      {"Wolfen weight", 7, weight, 350, 499},
+      {"D-Bee height", 9, height, 48, 95},
+      {"D-Bee weight", 9, weight, 100, 239},
+  };
+  for (const RangeCase& c : cases) {
+    const std::vector<int> values = Sample(c.choice, c.value);
+    EXPECT_EQ(*std::min_element(values.begin(), values.end()), c.low) << c.what;
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), c.high) << c.what;
+  }
+}
+
+TEST(GenerateCharacterTest, FeetAndInchesSplitTheTotal) {
+  for (const MenuChoice choice : {1, 3, 5, 7, 9}) {
+    for (const int v : Sample(choice, [](const CharacterRecord& c) {
+           return c.height_feet * 12 + c.height_inches == c.height_total_inches && c.height_inches < 12;
+         })) {
+      ASSERT_TRUE(v) << "choice " << choice;
+    }
+  }
+}
+
+TEST(ProfileForChoiceTest, DBeeDrawsTenValuesInOrder) {
+  SeedRandom(99);
+  std::vector<int> draws;
+  for (const int n : {4, 4, 4, 4, 4, 4, 4, 4, 48, 140}) {
+    draws.push_back(RandomBelow(static_cast<std::uint16_t>(n)) + 1);
+  }
+  SeedRandom(99);
+  const RaceProfile profile = ProfileForChoice(9);
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    EXPECT_EQ(profile.dice[a], draws[a]);
+  }
+  EXPECT_EQ(profile.height_base_feet, 4);
+  EXPECT_EQ(profile.height_range_inches, draws[8]);
+  EXPECT_EQ(profile.weight_base_pounds, 100);
+  EXPECT_EQ(profile.weight_range_pounds, draws[9]);
+}
+
+TEST(GenerateCharacterTest, AOneDieDBeeAttributeIsNeverSix) {
+  int one_die_rolls = 0;
+  for (int seed = 0; seed < 20000; ++seed) {
+    SeedRandom(static_cast<std::uint16_t>(seed));
+    const RaceProfile profile = ProfileForChoice(9);
+    GenerateCharacter(9, profile);
+    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+      if (profile.dice[a] == 1) {
+        ++one_die_rolls;
+        const int value = CurrentCharacter().attributes[a];
+        ASSERT_NE(value, 6);
+        ASSERT_TRUE(value >= 1 && value <= 12) << value;
+      }
+    }
+  }
+  EXPECT_GT(one_die_rolls, 1000);
+}
+
+TEST(RollHitPointsTest, PEPlusOneToSixDrawnAfresh) {
+  SeedRandom(4242);
+  GenerateCharacter(1, ProfileForChoice(1));
+  const int pe = CurrentCharacter().attributes[kPE];
+  std::vector<int> seen;
+  for (int k = 0; k < 200; ++k) {
+    seen.push_back(RollHitPoints() - pe);
+  }
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace

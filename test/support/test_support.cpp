@@ -1,0 +1,187 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& ListFileNames() {
+  static const std::vector<std::string> kNames = {
+      "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
+      "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst"};
+  return kNames;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "folkforge-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(File(name), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool TempDir::Exists(const std::string& name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(File(name), ignored));
+}
+
+void WriteFixtureLists(const TempDir& dir) {
+  for (const std::string& name : ListFileNames()) {
+    const std::string stem = name.substr(0, name.find('.'));
+    dir.Write(name, "3\r\n" + stem + " one\r\n" + stem + " two\r\n" + stem + " three\r\n");
+  }
+}
+
+void CopyShippedLists(const TempDir& dir) {
+  for (const std::string& name : ListFileNames()) {
+    fs::copy_file(kShippedLists + "/" + name, dir.File(name), fs::copy_options::overwrite_existing);
+  }
+}
+
+std::string CaptureStdout(const std::function<void()>& body) {
+  char path[] = "/tmp/folkforge-capture-XXXXXX";
+  const int file = mkstemp(path);
+  unlink(path);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(file, STDOUT_FILENO);
+  body();
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  std::string bytes;
+  lseek(file, 0, SEEK_SET);
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(file, chunk, sizeof chunk)) > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(file);
+  return bytes;
+}
+
+RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options) {
+  int in[2];
+  int out[2];
+  int err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "TERM=xterm"};
+  for (const auto& [key, value] : options.env) {
+    env_strings.push_back(key + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env_strings) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();  // no controlling terminal: the test never clears the developer's screen
+    dup2(in[0], STDIN_FILENO);
+    if (!options.stdout_path.empty()) {
+      const int file = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, STDOUT_FILENO);
+    } else {
+      dup2(out[1], STDOUT_FILENO);
+    }
+    dup2(err[1], STDERR_FILENO);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      close(fd);
+    }
+    if (chdir(dir.c_str()) != 0) {
+      _exit(126);
+    }
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (options.close_stdout_early) {
+    close(out[0]);
+    out[0] = -1;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  // The whole input goes in first; the program reads it as it goes.
+  std::string_view pending = options.input;
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (pending.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  while (out[0] >= 0 || err[0] >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    if (poll(fds, 3, 100) < 0 && errno != EINTR) {
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP)) != 0) {
+        char chunk[4096];
+        const ssize_t got = read(fds[k].fd, chunk, sizeof chunk);
+        if (got > 0) {
+          (k == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(got));
+        } else {
+          close(fds[k].fd);
+          (k == 0 ? out[0] : err[0]) = -1;
+        }
+      }
+    }
+    if (in[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t put = write(in[1], pending.data(), pending.size());
+      if (put > 0) {
+        pending.remove_prefix(static_cast<std::size_t>(put));
+      }
+      if (put < 0 || pending.empty()) {
+        close(in[1]);
+        in[1] = -1;
+      }
+    }
+  }
+  if (in[1] >= 0) {
+    close(in[1]);
+  }
+  waitpid(child, &result.status, 0);
+  return result;
+}
+
+int ExitCode(const RunResult& result) { return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1; }
+
+}  // namespace testing_support

@@ -1,0 +1,65 @@
+// Test support: temporary play folders, captured output, and runs of the real program.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The shipped program, the test build with a fixed clock, and the shipped lists.
+inline const std::string kProgram = FOLKFORGE_BINARY;
+inline const std::string kFixedClockProgram = FOLKFORGE_FIXED_CLOCK_BINARY;
+inline const std::string kShippedLists = FOLKFORGE_LISTS_DIR;
+
+// The fourteen list file names the program reads.
+const std::vector<std::string>& ListFileNames();
+
+// A fresh temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  [[nodiscard]] std::string Read(const std::string& name) const;
+  [[nodiscard]] bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
+void WriteFixtureLists(const TempDir& dir);
+
+// Copies the shipped lists into dir.
+void CopyShippedLists(const TempDir& dir);
+
+// Whatever fd 1 receives while body runs.
+std::string CaptureStdout(const std::function<void()>& body);
+
+struct RunOptions {
+  std::string input;                       // fed to standard input, then closed
+  std::string stdout_path;                 // standard output to this file instead of a pipe
+  bool close_stdout_early = false;         // read nothing and close the pipe at once
+  std::map<std::string, std::string> env;  // added to a minimal environment
+};
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // as waitpid gives it
+};
+
+// Runs a program in dir with no controlling terminal; kills it after 30 s.
+RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options);
+
+// The exit status, or -1 when the program did not exit normally.
+int ExitCode(const RunResult& result);
+
+}  // namespace testing_support
