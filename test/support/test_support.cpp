@@ -25,6 +25,16 @@ const std::vector<std::string>& ListFileNames() {
   return kNames;
 }
 
+std::string Golden(const std::string& name) {
+  std::ifstream in(std::string(FOLKFORGE_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("no golden file " + name);
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "folkforge-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -118,6 +128,10 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     dup2(err[1], STDERR_FILENO);
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
       close(fd);
+    }
+    if (options.uid >= 0 &&
+        (setgid(static_cast<gid_t>(options.uid)) != 0 || setuid(static_cast<uid_t>(options.uid)) != 0)) {
+      _exit(125);
     }
     if (chdir(dir.c_str()) != 0) {
       _exit(126);

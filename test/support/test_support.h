@@ -13,6 +13,9 @@ inline const std::string kProgram = FOLKFORGE_BINARY;
 inline const std::string kFixedClockProgram = FOLKFORGE_FIXED_CLOCK_BINARY;
 inline const std::string kShippedLists = FOLKFORGE_LISTS_DIR;
 
+// A file of expected output from test/e2e/golden.
+std::string Golden(const std::string& name);
+
 // The fourteen list file names the program reads.
 const std::vector<std::string>& ListFileNames();
 
@@ -44,10 +47,11 @@ void CopyShippedLists(const TempDir& dir);
 std::string CaptureStdout(const std::function<void()>& body);
 
 struct RunOptions {
-  std::string input;                       // fed to standard input, then closed
-  std::string stdout_path;                 // standard output to this file instead of a pipe
-  bool close_stdout_early = false;         // read nothing and close the pipe at once
-  std::map<std::string, std::string> env;  // added to a minimal environment
+  std::string input{};                       // fed to standard input, then closed
+  std::string stdout_path{};                 // standard output to this file instead of a pipe
+  bool close_stdout_early = false;           // read nothing and close the pipe at once
+  std::map<std::string, std::string> env{};  // added to a minimal environment
+  int uid = -1;                              // run as this user and group when set
 };
 
 struct RunResult {
