@@ -8,14 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/screen.h"
 #include "console/terminal.h"
 
 // The linker's mark for the first byte of the executable's image.
-extern "C" const char __executable_start[];  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char __executable_start[];  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 
@@ -108,7 +107,7 @@ void FatalError(std::uint16_t number, ErrorLocation location, std::string_view m
   WriteDump(number, location);
   WriteStandardError(kFinalLine);
   RestoreTerminal();
-  std::exit(number & 0xFF);
+  _exit(number & 0xFF);  // nothing else runs before the end
 }
 
 void ReportFileFailure(FileOperation operation, std::string_view file_name, std::uint16_t host_code) {

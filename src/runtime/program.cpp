@@ -1,8 +1,7 @@
 #include "runtime/program.h"
 
-#include <signal.h>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "console/terminal.h"
@@ -22,12 +21,12 @@ void Install(int signal_number, void (*handler)(int)) {
 
 // Raises the signal again with its default action, so the shell sees how the program ended.
 void RaiseWithDefault(int signal_number) {
-  signal(signal_number, SIG_DFL);
+  (void)signal(signal_number, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, signal_number);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal_number);
+  (void)raise(signal_number);
 }
 
 // Ends the program at once: no farewell, no dump, nothing written.
@@ -62,7 +61,7 @@ void StartProgram() {
   Install(SIGTSTP, StopHandler);
   Install(SIGCONT, ContinueHandler);
   // A closed output pipe is one more failed write, which the screen ignores.
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
   OpenConsole();
 }
 

@@ -24,7 +24,7 @@ struct ReadBuffer {
   bool end = false;
   std::size_t position = 0;
   std::size_t length = 0;
-  std::array<unsigned char, 64 * 1024> bytes{};
+  std::array<unsigned char, std::size_t{64} * 1024> bytes{};
 };
 
 ReadBuffer buffer;
