@@ -13,10 +13,10 @@ namespace {
 
 int display = -1;  // the controlling terminal, for clears, echo and beeps
 bool can_clear = false;
-bool keyboard_is_terminal = false;
+volatile sig_atomic_t keyboard_is_terminal = 0;
 termios saved_mode{};
 termios console_mode{};
-volatile sig_atomic_t mode_changed = 0;
+volatile sig_atomic_t mode_applied = 0;  // the console's mode is on the terminal now
 
 // Blocks SIGTTOU so that a background process is not stopped by its own tcsetattr.
 void SetKeyboardMode(const termios& mode) {
@@ -53,7 +53,7 @@ void OpenConsole() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) < 0) {
     return;
   }
-  keyboard_is_terminal = true;
+  keyboard_is_terminal = 1;
   console_mode = saved_mode;
   // Keys one at a time, no echo, no flow control; ISIG stays so Ctrl-C still breaks.
   console_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -62,12 +62,12 @@ void OpenConsole() {
   console_mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   console_mode.c_cc[VMIN] = 1;
   console_mode.c_cc[VTIME] = 0;
-  mode_changed = 1;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead are the user's and stay.
-  SetKeyboardMode(console_mode);
+  // A program started in the background leaves the terminal to the shell until it is brought
+  // to the foreground; its first read stops it, and the continue sets the mode.
+  ResumeTerminal();
 }
 
-bool KeyboardIsTerminal() { return keyboard_is_terminal; }
+bool KeyboardIsTerminal() { return keyboard_is_terminal != 0; }
 
 void WriteToTerminal(std::string_view bytes) {
   if (display >= 0) {
@@ -82,13 +82,16 @@ void ClearDisplay(std::string_view sequence) {
 }
 
 void RestoreTerminal() {
-  if (mode_changed != 0) {
+  if (mode_applied != 0) {
+    mode_applied = 0;
     SetKeyboardMode(saved_mode);
   }
 }
 
 void ResumeTerminal() {
-  if (mode_changed != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+  if (keyboard_is_terminal != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    mode_applied = 1;
+    // TCSANOW, not TCSAFLUSH: keys typed ahead are the user's and stay.
     SetKeyboardMode(console_mode);
   }
 }

@@ -58,7 +58,10 @@ void StartProgram() {
   for (const int signal_number : kBreakSignals) {
     Install(signal_number, BreakHandler);
   }
-  Install(SIGTSTP, StopHandler);
+  // A stop for any reason hands the terminal back as it was found.
+  for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    Install(signal_number, StopHandler);
+  }
   Install(SIGCONT, ContinueHandler);
   // A closed output pipe is one more failed write, which the screen ignores.
   (void)signal(SIGPIPE, SIG_IGN);
