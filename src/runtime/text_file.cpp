@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -74,17 +78,30 @@ std::uint16_t HostOpenCode(int error) {
   }
 }
 
-// The first CR, LF or Ctrl-Z among the n bytes at p, or n.
+// The first CR, LF or Ctrl-Z among the n bytes at p, or n. A pick passes over every line
+// before its own, so this scan is most of its cost: sixteen bytes a step where the machine can.
 std::size_t FindLineStop(const unsigned char* p, std::size_t n) {
-  const void* cr = std::memchr(p, '\r', n);
-  std::size_t stop = cr == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - p);
-  for (const unsigned char ch : {static_cast<unsigned char>('\n'), kCtrlZ}) {
-    const void* hit = std::memchr(p, ch, stop);
-    if (hit != nullptr) {
-      stop = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p);
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)), _mm_cmpeq_epi8(chunk, ctrl_z));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) {
+      return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
   }
-  return stop;
+#endif
+  for (; k < n; ++k) {
+    if (p[k] == '\r' || p[k] == '\n' || p[k] == kCtrlZ) {
+      return k;
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -147,6 +164,10 @@ void ReadFileLine(TextFile file, std::span<char> line) {
       return;
     }
     const unsigned char* start = buffer.bytes.data() + buffer.position;
+    if (*start == '\n') {  // the LF after the last line's CR, most of the time
+      ++buffer.position;
+      continue;
+    }
     const std::size_t room = std::min(buffer.length - buffer.position, line.size() - length);
     const std::size_t text = FindLineStop(start, room);
     std::memcpy(line.data() + length, start, text);

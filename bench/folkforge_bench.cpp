@@ -1,0 +1,168 @@
+// The random source, one pick from a full-size list beside a plain read of the same file,
+// and whole sheets on full-size lists. Every list holds 32767 entries of 79 characters;
+// they are written to a temporary folder, which is the current directory while the
+// benchmarks run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "generator/lists.h"
+#include "generator/sheet.h"
+#include "runtime/random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 32767;
+constexpr std::size_t kEntryLength = 79;
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr const char* kPickedList = "lastname.lst";
+constexpr const char* kPickName = "BM_PickFromFullList";
+constexpr const char* kReadName = "BM_ReadFullList";
+
+constexpr std::array<const char*, 14> kListNames = {
+    "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
+    "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst"};
+
+std::string FullList() {
+  std::string bytes = std::to_string(kEntries) + "\r\n";
+  bytes.reserve(bytes.size() + kEntries * (kEntryLength + 2));
+  std::uint32_t state = 1;
+  for (int entry = 0; entry < kEntries; ++entry) {
+    for (std::size_t k = 0; k < kEntryLength; ++k) {
+      state = state * 1103515245U + 12345U;
+      bytes += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// The program's output goes to /dev/null while a benchmark runs; the report, written
+// between runs, still reaches the real standard output.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_;
+};
+
+void BM_RandomBelow(benchmark::State& state) {
+  SeedRandom(1);
+  const auto n = static_cast<std::uint16_t>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RandomBelow(n));
+  }
+}
+BENCHMARK(BM_RandomBelow)->Arg(0)->Arg(6)->Arg(kEntries);
+
+void BM_PickFromFullList(benchmark::State& state) {
+  SeedRandom(1);
+  const QuietStdout quiet;
+  for (auto _ : state) {
+    PickListEntry(kPickedList);
+  }
+}
+BENCHMARK(BM_PickFromFullList)->Unit(benchmark::kMicrosecond);
+
+// What the hardware gives for the same file: open, read(2) in 64 KiB blocks, close.
+void BM_ReadFullList(benchmark::State& state) {
+  std::vector<char> block(kReadBlock);
+  for (auto _ : state) {
+    const int fd = open(kPickedList, O_RDONLY | O_CLOEXEC);
+    while (read(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReadFullList)->Unit(benchmark::kMicrosecond);
+
+void BM_Sheet(benchmark::State& state) {
+  SeedRandom(1);
+  const QuietStdout quiet;
+  for (auto _ : state) {
+    PrintCharacterSheet(static_cast<std::uint16_t>(state.range(0)));
+  }
+}
+BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// The console report, keeping the time per iteration of each run for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the mean comes last and is the one kept.
+    for (const Run& run : runs) {
+      if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")) {
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Both in microseconds; 0 when either did not run.
+  [[nodiscard]] double PickToRead() const {
+    const auto pick = times_.find(kPickName);
+    const auto read = times_.find(kReadName);
+    return pick == times_.end() || read == times_.end() || read->second <= 0 ? 0 : pick->second / read->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  std::string pattern = (fs::temp_directory_path() / "folkforge-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path folder = pattern;
+  const fs::path started_in = fs::current_path();
+  const std::string list = FullList();
+  for (const char* name : kListNames) {
+    std::ofstream(folder / name, std::ios::binary) << list;
+  }
+  fs::current_path(folder);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (const double ratio = reporter.PickToRead(); ratio > 0) {
+    std::printf("pick from a full list / plain read of the same file: %.2f (goal: at most 3)\n", ratio);
+  }
+
+  fs::current_path(started_in);
+  fs::remove_all(folder);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,78 @@
+// Nothing is taken from the heap after start-up: however many sheets a run shows, it
+// allocates as often as a run that shows one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kCountingProgram = FOLKFORGE_ALLOC_COUNT_BINARY;
+
+// A key for the title, then a choice and a key for each sheet, then 0.
+std::string SessionInput(const std::vector<int>& choices) {
+  std::string input = "x";
+  for (const int choice : choices) {
+    input += std::to_string(choice) + "\nx";
+  }
+  return input + "0\n";
+}
+
+struct CountedRun {
+  RunResult result;
+  std::string allocations;
+};
+
+CountedRun RunCounted(const std::string& input) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  RunOptions options;
+  options.input = input;
+  options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
+  CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
+  run.allocations = dir.Read("allocations");
+  return run;
+}
+
+std::size_t Sheets(const std::string& transcript) {
+  std::size_t count = 0;
+  for (std::size_t at = transcript.find("NAME: "); at != std::string::npos; at = transcript.find("NAME: ", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(AllocationTest, FortySheetsAllocateAsOftenAsOne) {
+  std::vector<int> forty_choices;
+  for (int k = 0; k < 40; ++k) {
+    forty_choices.push_back(k % 9 + 1);  // every race and gender, every list
+  }
+  const CountedRun one = RunCounted(SessionInput({1}));
+  const CountedRun forty = RunCounted(SessionInput(forty_choices));
+
+  ASSERT_EQ(ExitCode(one.result), 0) << one.result.err;
+  ASSERT_EQ(ExitCode(forty.result), 0) << forty.result.err;
+  ASSERT_EQ(Sheets(one.result.out), 1U);
+  ASSERT_EQ(Sheets(forty.result.out), 40U);
+  // The counter's own probe allocation shows that it counts at all.
+  ASSERT_FALSE(one.allocations.empty()) << "no allocation report was written";
+  EXPECT_GE(std::stoul(one.allocations), 1U);
+  EXPECT_EQ(forty.allocations, one.allocations);
+}
+
+TEST(AllocationTest, CountingLeavesTheDialogueAlone) {
+  const std::string input = SessionInput({2, 9, 5});
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const RunResult plain = RunBinary(kFixedClockProgram, dir.path(), {input});
+  const CountedRun counted = RunCounted(input);
+  EXPECT_EQ(counted.result.out, plain.out);
+  EXPECT_EQ(counted.result.err, plain.err);
+  EXPECT_EQ(counted.result.status, plain.status);
+}
+
+}  // namespace
