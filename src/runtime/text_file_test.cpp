@@ -97,13 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"a count of 70000", "70000\r\nA\r\n", 4464, {"A"}},
         ReaderCase{"a count of 40000", "40000\r\nA\r\n", -25536, {"A"}},
         ReaderCase{"a count of more than 80 characters", std::string(80, '0') + "12\r\nA\r\n", 0, {"12", "A"}}),
-    [](const testing::TestParamInfo<ReaderCase>& info) {
-      std::string name;
-      for (const char ch : std::string(info.param.what)) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
-      }
-      return name;
-    });
+    testing_support::NameByWhat());
 
 TEST(ReadFileCharTest, StoredCtrlZIsACharacterAndTheEndRepeats) {
   TempDir dir;

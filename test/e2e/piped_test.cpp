@@ -69,13 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                            Golden("sheet_human_after_1345.txt") + kPause + kMenu + kLineEnd + kFarewell},
         TranscriptCase{"a carriage return before the line feed is a separator", "k3\r\nk0\r\n",
                        kOpening + kLineEnd + Golden("sheet_elf_1345.txt") + kPause + kMenu + kLineEnd + kFarewell}),
-    [](const testing::TestParamInfo<TranscriptCase>& info) {
-      std::string name;
-      for (const char ch : std::string(info.param.what)) {
-        name += std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
-      }
-      return name;
-    });
+    testing_support::NameByWhat());
 
 TEST(PipedRunTest, TokensThatReadAsZeroQuit) {
   for (const std::string token : {"x", "abc", "+0", "-0", "65536", "-"}) {

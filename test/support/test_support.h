@@ -1,6 +1,9 @@
 // Test support: temporary play folders, captured output, and runs of the real program.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +15,18 @@ namespace testing_support {
 inline const std::string kProgram = FOLKFORGE_BINARY;
 inline const std::string kFixedClockProgram = FOLKFORGE_FIXED_CLOCK_BINARY;
 inline const std::string kShippedLists = FOLKFORGE_LISTS_DIR;
+
+// Names each case of a parameterised test by its `what`: letters and digits, the rest '_'.
+struct NameByWhat {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    std::string name;
+    for (const char ch : std::string(info.param.what)) {
+      name += std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
+    }
+    return name;
+  }
+};
 
 // A file of expected output from test/e2e/golden.
 std::string Golden(const std::string& name);
