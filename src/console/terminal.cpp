@@ -53,7 +53,6 @@ void OpenConsole() {
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) < 0) {
     return;
   }
-  keyboard_is_terminal = 1;
   console_mode = saved_mode;
   // Keys one at a time, no echo, no flow control; ISIG stays so Ctrl-C still breaks.
   console_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -62,6 +61,7 @@ void OpenConsole() {
   console_mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   console_mode.c_cc[VMIN] = 1;
   console_mode.c_cc[VTIME] = 0;
+  keyboard_is_terminal = 1;  // only now may a signal handler set the mode
   // A program started in the background leaves the terminal to the shell until it is brought
   // to the foreground; its first read stops it, and the continue sets the mode.
   ResumeTerminal();
