@@ -43,19 +43,24 @@ void WriteNewline() {
   output_line_open = false;
 }
 
-void WriteNumber(std::uint16_t value, std::int16_t width) {
-  std::array<char, 5> digits{};
+std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits) {
   std::size_t count = 0;
   do {
     digits[digits.size() - 1 - count] = static_cast<char>('0' + value % 10);
     value = static_cast<std::uint16_t>(value / 10);
     ++count;
   } while (value != 0);
-  const int pad = std::abs(static_cast<int>(width)) - static_cast<int>(count);
+  return {digits.data() + digits.size() - count, count};
+}
+
+void WriteNumber(std::uint16_t value, std::int16_t width) {
+  std::array<char, 5> buffer{};
+  const std::string_view digits = DecimalDigits(value, buffer);
+  const int pad = std::abs(static_cast<int>(width)) - static_cast<int>(digits.size());
   if (width > 0) {
     WriteSpaces(pad);
   }
-  WriteText(std::string_view(digits.data() + digits.size() - count, count));
+  WriteText(digits);
   if (width < 0) {
     WriteSpaces(pad);
   }

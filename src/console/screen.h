@@ -1,6 +1,7 @@
 // Screen output: each write goes out at once to standard output; clears go to the display.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,9 @@ void WriteText(std::string_view text);
 
 // Writes CR LF and marks the output line closed.
 void WriteNewline();
+
+// The decimal digits of value, most significant first, formed in digits.
+std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits);
 
 // Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0.
 void WriteNumber(std::uint16_t value, std::int16_t width);

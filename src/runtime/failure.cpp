@@ -42,12 +42,7 @@ struct Text {
   }
   void AppendDecimal(std::uint16_t value) {
     std::array<char, 5> digits{};
-    std::size_t count = 0;
-    do {
-      digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
-      value = static_cast<std::uint16_t>(value / 10);
-    } while (value != 0);
-    Append(std::string_view(digits.data() + digits.size() - count, count));
+    Append(DecimalDigits(value, digits));
   }
   [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
 };
