@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace testing_support {
 
 namespace {
@@ -160,27 +162,12 @@ struct Job {
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::string& dir, const PtyOptions& options) {
-  std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}};
-  for (const auto& [key, value] : options.env) {
-    env[key] = value;
-  }
-  std::vector<std::string> env_strings;
-  env_strings.reserve(env.size());
-  for (const auto& [key, value] : env) {
-    env_strings.push_back(key);
-    env_strings.back().append("=").append(value);
-  }
-  std::vector<char*> envp;
-  envp.reserve(env_strings.size() + 1);
-  for (std::string& entry : env_strings) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
+  ProgramEnvironment environment(options.env);
   std::string program_copy = program;
   char* argv[] = {program_copy.data(), nullptr};
   const Job job{program_copy.c_str(),
                 argv,
-                envp.data(),
+                environment.Pointers(),
                 dir.c_str(),
                 options.stdout_path.empty() ? nullptr : options.stdout_path.c_str(),
                 options.background};

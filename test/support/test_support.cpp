@@ -98,6 +98,23 @@ std::string CaptureStdout(const std::function<void()>& body) {
   return bytes;
 }
 
+ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> settings = {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}};
+  for (const auto& [key, value] : extra) {
+    settings[key] = value;
+  }
+  entries_.reserve(settings.size());
+  for (const auto& [key, value] : settings) {
+    entries_.push_back(key);
+    entries_.back().append("=").append(value);
+  }
+  pointers_.reserve(entries_.size() + 1);
+  for (std::string& entry : entries_) {
+    pointers_.push_back(entry.data());
+  }
+  pointers_.push_back(nullptr);
+}
+
 RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options) {
   int in[2];
   int out[2];
@@ -105,15 +122,7 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "TERM=xterm"};
-  for (const auto& [key, value] : options.env) {
-    env_strings.push_back(key + "=" + value);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : env_strings) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
+  ProgramEnvironment environment(options.env);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -137,7 +146,7 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
       _exit(126);
     }
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv, environment.Pointers());
     _exit(127);
   }
   close(in[0]);

@@ -61,6 +61,18 @@ void CopyShippedLists(const TempDir& dir);
 // Whatever fd 1 receives while body runs.
 std::string CaptureStdout(const std::function<void()>& body);
 
+// The environment a run of the program gets: PATH and TERM=xterm, with extra settings added
+// or replacing those. Its pointers stay valid as long as it lives.
+class ProgramEnvironment {
+ public:
+  explicit ProgramEnvironment(const std::map<std::string, std::string>& extra);
+  [[nodiscard]] char* const* Pointers() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
 struct RunOptions {
   std::string input{};                       // fed to standard input, then closed
   std::string stdout_path{};                 // standard output to this file instead of a pipe
