@@ -17,8 +17,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <span>
 #include <string>
@@ -27,17 +25,13 @@
 #include "child_coverage.h"
 #include "console/keyboard.h"
 #include "console/token.h"
+#include "require.h"
 
 namespace {
 
-constexpr std::size_t kLineCapacity = 81;
+constexpr const char* kSubject = "keyboard layer";
 
-void Require(bool holds, const char* what, std::size_t call) {
-  if (!holds) {
-    std::fprintf(stderr, "keyboard layer, call %zu: %s\n", call, what);
-    std::abort();
-  }
-}
+constexpr std::size_t kLineCapacity = 81;
 
 // Piped input: a line runs to LF, only its first 81 characters are kept; its tokens are the
 // runs of non-separators, cut into pieces of 80. Keys are taken from the input directly.
@@ -100,9 +94,9 @@ void RunCalls(std::uint16_t plan, std::string_view input) {
   const std::size_t calls = 2 * input.size() + 4;
   for (std::size_t call = 0; call < calls; ++call) {
     if ((plan >> (call % 16) & 1U) != 0) {
-      Require(ReadKey() == model.Key(), "key differs", call);
+      Require(ReadKey() == model.Key(), kSubject, call, "key differs");
     } else {
-      Require(ReadInteger() == model.Integer(), "number differs", call);
+      Require(ReadInteger() == model.Integer(), kSubject, call, "number differs");
     }
   }
 }
@@ -127,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data) + std::min<std::size_t>(size, 2),
                                size - std::min<std::size_t>(size, 2));
   int pipe_ends[2];
-  Require(pipe(pipe_ends) == 0, "no pipe", 0);
+  Require(pipe(pipe_ends) == 0, kSubject, 0, "no pipe");
   const pid_t child = fork();
-  Require(child >= 0, "no fork", 0);
+  Require(child >= 0, kSubject, 0, "no fork");
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // a child that hangs dies with the fuzzer's time-out
     const int null = open("/dev/null", O_WRONLY);
@@ -158,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the child failed (its report is above)", 0);
+  Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, kSubject, 0, "the child failed (its report is above)");
   std::copy(shared.begin(), shared.end(), CoverageCounters().begin());
   return 0;
 }

@@ -2,22 +2,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console/token.h"
+#include "require.h"
 
 namespace {
 
-void Require(bool holds, const char* rule) {
-  if (!holds) {
-    std::fprintf(stderr, "ParseInteger breaks the rule: %s\n", rule);
-    std::abort();
-  }
-}
+constexpr const char* kSubject = "ParseInteger";
 
 bool IsSign(char ch) { return ch == '+' || ch == '-'; }
 
@@ -50,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Nothing after the first zero or past the 80th character counts.
   const std::string_view counted = token.substr(0, std::min(token.find('\0'), kTokenCapacity));
-  Require(ParseInteger(counted) == value, "only the counted characters matter");
+  Require(ParseInteger(counted) == value, kSubject, 0, "only the counted characters matter");
   std::string longer(counted);
   longer += counted.size() == kTokenCapacity ? std::string_view("9") : std::string_view("\0009", 2);
-  Require(ParseInteger(longer) == value, "nothing after the counted characters matters");
+  Require(ParseInteger(longer) == value, kSubject, 0, "nothing after the counted characters matters");
 
   int decimal = 0;
   if (PlainDecimal(counted, decimal)) {
-    Require(value == decimal, "a short decimal number is its own value");
+    Require(value == decimal, kSubject, 0, "a short decimal number is its own value");
   }
 
   // Characters outside '0' to 'F' are no digits: dropping them changes nothing.
@@ -65,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string digits(counted.substr(0, signed_token ? 1 : 0));
   std::copy_if(counted.begin() + (signed_token ? 1 : 0), counted.end(), std::back_inserter(digits),
                [](char ch) { return ch >= '0' && ch <= 'F'; });
-  Require(ParseInteger(digits) == value, "non-digits are ignored");
+  Require(ParseInteger(digits) == value, kSubject, 0, "non-digits are ignored");
 
   if (!signed_token && counted.size() < kTokenCapacity) {
-    Require(ParseInteger("+" + std::string(counted)) == value, "a plus sign changes nothing");
-    Require(ParseInteger("-" + std::string(counted)) == Negated(value), "a minus sign negates in 16 bits");
+    Require(ParseInteger("+" + std::string(counted)) == value, kSubject, 0, "a plus sign changes nothing");
+    Require(ParseInteger("-" + std::string(counted)) == Negated(value), kSubject, 0, "a minus sign negates in 16 bits");
   }
   return 0;
 }

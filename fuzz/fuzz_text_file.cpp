@@ -21,20 +21,16 @@
 #include <vector>
 
 #include "console/token.h"
+#include "require.h"
 #include "runtime/text_file.h"
 
 namespace {
 
+constexpr const char* kSubject = "text file reader";
+
 constexpr std::size_t kBlock = 64 * 1024;  // the reader's block
 constexpr unsigned char kCtrlZ = 26;
 constexpr char kUntouched = '\x5A';
-
-void Require(bool holds, const char* what, std::size_t step) {
-  if (!holds) {
-    std::fprintf(stderr, "text file reader, operation %zu: %s\n", step, what);
-    std::abort();
-  }
-}
 
 class ByteAtATimeReader {
  public:
@@ -109,7 +105,7 @@ void WriteFile(const std::string& bytes) {
     }
     rest.remove_prefix(static_cast<std::size_t>(put));
   }
-  Require(fd >= 0 && rest.empty() && close(fd) == 0, "could not write the file under test", 0);
+  Require(fd >= 0 && rest.empty() && close(fd) == 0, kSubject, 0, "could not write the file under test");
 }
 
 // The text before the zero holds none of the characters that end it.
@@ -133,26 +129,26 @@ void Step(TextFile file, ByteAtATimeReader& model, Operation operation, std::siz
       if (operation == Operation::kLine) {
         ReadFileLine(file, got);
         model.Line(expected);
-        Require(HoldsNone(got, EndsLine), "a line holds a line end", step);
+        Require(HoldsNone(got, EndsLine), kSubject, step, "a line holds a line end");
       } else {
         ReadFileToken(file, got);
         model.Token(expected);
-        Require(HoldsNone(got, IsSeparator), "a token holds a separator", step);
+        Require(HoldsNone(got, IsSeparator), kSubject, step, "a token holds a separator");
       }
-      Require(got == expected, "text differs from the byte-at-a-time reading", step);
+      Require(got == expected, kSubject, step, "text differs from the byte-at-a-time reading");
       break;
     }
     case Operation::kChar: {
       const FileChar got = ReadFileChar(file);
       const FileChar expected = model.Char();
-      Require(got.ch == expected.ch && got.end == expected.end, "character differs", step);
+      Require(got.ch == expected.ch && got.end == expected.end, kSubject, step, "character differs");
       break;
     }
     case Operation::kInteger: {
       std::array<char, kTokenCapacity> token{};
       model.Token(token);
-      Require(ReadFileInteger(file) == ParseInteger(std::string_view(token.data(), token.size())), "number differs",
-              step);
+      Require(ReadFileInteger(file) == ParseInteger(std::string_view(token.data(), token.size())), kSubject, step,
+              "number differs");
       break;
     }
   }
