@@ -1,8 +1,22 @@
+#include "cli/options.h"
 #include "generator/main_flow.h"
+#include "prep/prep.h"
+#include "runtime/list_folders.h"
+#include "runtime/log_file.h"
 #include "runtime/program.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const Options options = ParseCommandLine(argc, argv);
+  SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
+  if (!options.choices.empty()) {
+    return RunPrep(PrepRun{options.seed, options.choices, options.count, options.format});
+  }
+  if (options.log) {
+    if (const std::string refused = OpenLog(*options.log); !refused.empty()) {
+      UsageError("--log: " + *options.log + ": " + refused);
+    }
+  }
   StartProgram();
-  RunProgram();
-  EndProgram();
+  RunProgram(DialogueSettings{options.seed, options.log.has_value()});
+  EndProgram(FinishLog());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kCapacity = 80;
+constexpr std::size_t kCapacity = kEntryCapacity;
 
 struct Picker {
   std::array<char, kCapacity> name;
@@ -24,7 +24,13 @@ Picker picker{};
 
 }  // namespace
 
-void PickListEntry(std::string_view name) {
+void SetEntry(Entry& entry, std::string_view line) {
+  line = line.substr(0, std::min(line.find('\0'), kEntryCapacity));
+  std::copy(line.begin(), line.end(), entry.bytes.begin());
+  entry.length = line.size();
+}
+
+void PickListEntry(std::string_view name, Entry* entry) {
   picker.name.fill('\0');
   name = name.substr(0, std::min(name.size(), kCapacity));
   std::copy(name.begin(), name.end(), picker.name.begin());
@@ -35,6 +41,9 @@ void PickListEntry(std::string_view name) {
     // No valid draw: the one draw of a pick still happens, so later draws keep their order.
     RandomBelow(0);
     WriteText("");
+    if (entry != nullptr) {
+      entry->length = 0;
+    }
   } else {
     const std::uint16_t target = CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
     do {
@@ -42,6 +51,9 @@ void PickListEntry(std::string_view name) {
       picker.line_counter = CheckedAdd(picker.line_counter, 1);
     } while (picker.line_counter != target);
     WriteText(std::string_view(picker.entry.data(), kCapacity));
+    if (entry != nullptr) {
+      SetEntry(*entry, std::string_view(picker.entry.data(), kCapacity));
+    }
   }
   CloseTextFile(picker.file);
 }

@@ -1,12 +1,15 @@
 #include "generator/main_flow.h"
 
+#include <array>
 #include <string_view>
 
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "generator/rules.h"
 #include "generator/sheet.h"
+#include "generator/sheet_format.h"
 #include "runtime/failure.h"
+#include "runtime/log_file.h"
 #include "runtime/random.h"
 
 namespace {
@@ -116,12 +119,22 @@ void ShowFarewell() {
   WriteNewline();
 }
 
+void KeepInLog(const Sheet& sheet) {
+  std::array<char, kMaxSheetBytes> text{};
+  const std::size_t length = FormatSheet(SheetFormat::kText, sheet, 0, 0, text);
+  AppendToLog(std::string_view(text.data(), length));
+}
+
 }  // namespace
 
-void RunProgram() {
+void RunProgram(const DialogueSettings& settings) {
   ShowTitle();
   PauseScreen();
-  SeedFromClock();
+  if (settings.seed) {
+    SeedRandom(*settings.seed);
+  } else {
+    SeedFromClock();
+  }
   for (;;) {
     ShowMenu();
     const std::int16_t typed = ReadInteger();
@@ -133,7 +146,10 @@ void RunProgram() {
     if (menu_choice == 0) {
       break;
     }
-    PrintCharacterSheet(menu_choice);
+    const Sheet& sheet = PrintCharacterSheet(menu_choice);
+    if (settings.log) {
+      KeepInLog(sheet);
+    }
     PauseScreen();
   }
   ShowFarewell();

@@ -1,5 +1,14 @@
 // Main flow and screens: title, menu loop with one sheet per choice, farewell.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
+// What the command line may change about the dialogue; nothing, by default.
+struct DialogueSettings {
+  std::optional<std::uint16_t> seed;  // instead of the clock's
+  bool log = false;                   // every sheet shown also goes to the log
+};
+
 // Runs the whole dialogue; returns when the user chooses 0.
-void RunProgram();
+void RunProgram(const DialogueSettings& settings = {});

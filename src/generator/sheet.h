@@ -1,7 +1,59 @@
-// Character sheet: one character on the freshly cleared screen, in its fixed layout.
+// Character sheet: one character made by its draws in their fixed order, and shown on the
+// freshly cleared screen in its fixed layout as it is made.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "generator/lists.h"
 #include "generator/rules.h"
 
-// Prints the sheet for a choice; choices beyond 9 show the previous character's numbers.
-void PrintCharacterSheet(MenuChoice choice);
+// One made character, everything a sheet shows.
+struct Sheet {
+  MenuChoice choice;
+  bool named;  // choices 1 to 9: names, race and sex, freshly rolled numbers
+  Entry last_name;
+  Entry first_name;
+  std::string_view race;
+  std::string_view sex;
+  CharacterRecord numbers;  // for other choices, the previous character's
+  std::uint16_t hit_points;
+  Entry personality;
+};
+
+// The points of making a sheet at which the screen shows what it has so far.
+enum class SheetPoint : std::uint8_t {
+  kStart,               // before the last name
+  kBetweenNames,        // after the last name, before the first name
+  kBeforeNumbers,       // names done; race and sex known
+  kAfterNumbers,        // size and attributes rolled
+  kBeforePersonality,   // hit points rolled
+  kEnd,
+};
+
+// Where a sheet's entries come from, and who watches it being made.
+class SheetMaker {
+ public:
+  SheetMaker() = default;
+  SheetMaker(const SheetMaker&) = delete;
+  SheetMaker& operator=(const SheetMaker&) = delete;
+  virtual ~SheetMaker() = default;
+
+  // Draws one entry of the named list: the one draw of a pick.
+  virtual void Pick(std::string_view list, Entry& entry) = 0;
+
+  // The sheet as far as it goes at point.
+  virtual void Reached(SheetPoint /*point*/, const Sheet& /*sheet*/) {}
+
+ protected:
+  SheetMaker(SheetMaker&&) = default;
+  SheetMaker& operator=(SheetMaker&&) = default;
+};
+
+// Makes the sheet for a choice: every draw of it, in the one order that every way of
+// showing a sheet shares.
+void MakeSheet(MenuChoice choice, SheetMaker& maker, Sheet& sheet);
+
+// Prints the sheet for a choice as it is made, picking from the list files afresh;
+// choices beyond 9 show the previous character's numbers. Returns the sheet shown.
+const Sheet& PrintCharacterSheet(MenuChoice choice);

@@ -23,6 +23,8 @@ constexpr std::string_view kFinalLine = "Runtime Error - ERRORINF.$$$ Created\r\
 constexpr std::size_t kMessageShown = 80;
 constexpr std::size_t kFileNameShown = 64;
 
+bool reports_to_standard_error = false;
+
 // A fixed-capacity text that cuts whatever no longer fits; no heap on the failure path.
 template <std::size_t kCapacity>
 struct Text {
@@ -94,13 +96,23 @@ ErrorLocation LocationOf(const void* code_address) {
                        static_cast<std::uint16_t>(relative)};
 }
 
+void SendReportsToStandardError() { reports_to_standard_error = true; }
+
 void FatalError(std::uint16_t number, ErrorLocation location, std::string_view message) {
-  if (!message.empty()) {
+  if (!message.empty() && reports_to_standard_error) {
+    WriteStandardError(message.substr(0, kMessageShown));
+    WriteStandardError("\n");
+  } else if (!message.empty()) {
     WriteText(message.substr(0, kMessageShown));
     WriteNewline();
   }
   WriteDump(number, location);
-  WriteStandardError(kFinalLine);
+  if (reports_to_standard_error) {
+    WriteStandardError(kFinalLine.substr(0, kFinalLine.size() - 2));
+    WriteStandardError("\n");
+  } else {
+    WriteStandardError(kFinalLine);
+  }
   RestoreTerminal();
   _exit(number & 0xFF);  // nothing else runs before the end
 }

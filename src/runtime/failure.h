@@ -23,6 +23,10 @@ struct ErrorLocation {
   std::uint16_t offset;            // bits 0-15 of the address within the executable's image
 };
 
+// From now on failure reports go to standard error with LF line ends, leaving standard
+// output to the data written before.
+void SendReportsToStandardError();
+
 // The location fields of a code address of this program.
 ErrorLocation LocationOf(const void* code_address);
 

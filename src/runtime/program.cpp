@@ -68,7 +68,7 @@ void StartProgram() {
   OpenConsole();
 }
 
-void EndProgram() {
+void EndProgram(int status) {
   RestoreTerminal();
-  std::exit(EXIT_SUCCESS);
+  std::exit(status);
 }

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
 #include "console/token.h"
 #include "runtime/failure.h"
+#include "runtime/list_folders.h"
 
 namespace {
 
@@ -108,17 +110,36 @@ std::size_t FindLineStop(const unsigned char* p, std::size_t n) {
 
 TextFile OpenTextFile(std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), kNameCapacity));
-  std::array<char, kNameCapacity + 1> path{};
-  std::copy(name.begin(), name.end(), path.begin());
-  // Read-only: nothing is ever written to a list file.
-  int file = -1;
-  while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+  // Built in place: a pick allocates nothing.
+  std::array<char, PATH_MAX> path{};
+  for (const std::string& folder : ListFolders()) {
+    if (folder.size() + 1 + name.size() >= path.size()) {
+      continue;
+    }
+    std::size_t length = 0;
+    if (!folder.empty()) {
+      std::copy(folder.begin(), folder.end(), path.begin());
+      length = folder.size();
+      path[length++] = '/';
+    }
+    std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(length));
+    path[length + name.size()] = '\0';
+    // Read-only: nothing is ever written to a list file.
+    int file = -1;
+    while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+    }
+    if (file >= 0) {
+      StartBuffer(file);
+      return file;
+    }
+    // Only a file that is not there sends the search on; one that is there but refuses is
+    // the user's to know about.
+    if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty())) {
+      ReportFileFailure(FileOperation::kOpen, std::string_view(path.data(), length + name.size()),
+                        HostOpenCode(errno));
+    }
   }
-  if (file < 0) {
-    ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(errno));
-  }
-  StartBuffer(file);
-  return file;
+  ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));
 }
 
 FileChar ReadFileChar(TextFile file) {

@@ -1,0 +1,272 @@
+#include "generator/sheet_format.h"
+
+#include <array>
+#include <cstring>
+
+#include "generator/sheet.h"
+
+namespace {
+
+constexpr std::array<std::string_view, kAttributeCount> kAttributeNames{"IQ", "ME", "MA", "PS",
+                                                                        "PP", "PE", "PB", "SPD"};
+
+constexpr std::string_view kCsvHeader =
+    "seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points,"
+    "IQ,ME,MA,PS,PP,PE,PB,SPD,personality\r\n";
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Appends to a buffer that kMaxSheetBytes is known to cover.
+class Writer {
+ public:
+  explicit Writer(std::span<char> out) : out_(out) {}
+
+  void Put(std::string_view text) {
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char ch) { out_[used_++] = ch; }
+
+  // Decimal, right-aligned in width with spaces, as the screen writes numbers.
+  void Number(std::uint64_t value, std::size_t width = 0) {
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
+    do {
+      digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (std::size_t pad = count; pad < width; ++pad) {
+      Put(' ');
+    }
+    Put(std::string_view(digits.data() + digits.size() - count, count));
+  }
+
+  [[nodiscard]] std::span<char> Rest() const { return out_.subspan(used_); }
+  void Advance(std::size_t bytes) { used_ += bytes; }
+  [[nodiscard]] std::size_t Used() const { return used_; }
+
+ private:
+  std::span<char> out_;
+  std::size_t used_ = 0;
+};
+
+void Text(Writer& w, const Sheet& sheet) {
+  const CharacterRecord& n = sheet.numbers;
+  w.Put("NAME: ");
+  if (sheet.named) {
+    w.Put(sheet.last_name.View());
+    w.Put(", ");
+    w.Put(sheet.first_name.View());
+  }
+  w.Put("\nRACE: ");
+  w.Put(sheet.race);
+  w.Put("\nSEX: ");
+  w.Put(sheet.sex);
+  w.Put("\nHEIGHT: ");
+  w.Number(n.height_feet, 1);
+  w.Put(" feet, ");
+  w.Number(n.height_inches, 2);
+  w.Put(" inches\nWEIGHT: ");
+  w.Number(n.weight_pounds, 3);
+  w.Put(" lbs\nHITPOINTS: ");
+  w.Number(sheet.hit_points, 2);
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    w.Put('\n');
+    w.Put(kAttributeNames[a]);
+    w.Put(": ");
+    w.Number(n.attributes[a], 2);
+  }
+  w.Put("\nPERSONALITY: ");
+  w.Put(sheet.personality.View());
+  w.Put("\n\n");
+}
+
+// A JSON string: valid UTF-8, every control character escaped.
+void JsonString(Writer& w, std::string_view bytes) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  std::array<char, kEntryCapacity * 3> valid{};
+  const std::string_view text(valid.data(), ToValidUtf8(bytes, valid));
+  w.Put('"');
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto ch = static_cast<unsigned char>(text[k]);
+    unsigned control = 0x100;  // none
+    if (ch < 0x20 || ch == 0x7F) {
+      control = ch;
+    } else if (ch == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0) {
+      control = static_cast<unsigned char>(text[++k]);  // U+0080 to U+009F
+    }
+    if (control == '\n') {
+      w.Put("\\n");
+    } else if (control == '\t') {
+      w.Put("\\t");
+    } else if (control == '\r') {
+      w.Put("\\r");
+    } else if (control < 0x100) {
+      w.Put("\\u00");
+      w.Put(kHex[control >> 4]);
+      w.Put(kHex[control & 0xF]);
+    } else if (ch == '"' || ch == '\\') {
+      w.Put('\\');
+      w.Put(static_cast<char>(ch));
+    } else {
+      w.Put(static_cast<char>(ch));
+    }
+  }
+  w.Put('"');
+}
+
+void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
+  const CharacterRecord& n = sheet.numbers;
+  const auto field = [&w](std::string_view name) {
+    w.Put(",\"");
+    w.Put(name);
+    w.Put("\":");
+  };
+  w.Put("{\"seed\":");
+  w.Number(seed);
+  field("sheet");
+  w.Number(position);
+  field("choice");
+  w.Number(sheet.choice);
+  field("last_name");
+  JsonString(w, sheet.last_name.View());
+  field("first_name");
+  JsonString(w, sheet.first_name.View());
+  field("race");
+  JsonString(w, sheet.race);
+  field("sex");
+  JsonString(w, sheet.sex);
+  field("height_feet");
+  w.Number(n.height_feet);
+  field("height_inches");
+  w.Number(n.height_inches);
+  field("weight_lbs");
+  w.Number(n.weight_pounds);
+  field("hit_points");
+  w.Number(sheet.hit_points);
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    field(kAttributeNames[a]);
+    w.Number(n.attributes[a]);
+  }
+  field("personality");
+  JsonString(w, sheet.personality.View());
+  w.Put("}\n");
+}
+
+// RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are.
+void CsvField(Writer& w, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    w.Put(text);
+    return;
+  }
+  w.Put('"');
+  for (const char ch : text) {
+    if (ch == '"') {
+      w.Put('"');
+    }
+    w.Put(ch);
+  }
+  w.Put('"');
+}
+
+void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
+  const CharacterRecord& n = sheet.numbers;
+  w.Number(seed);
+  w.Put(',');
+  w.Number(position);
+  w.Put(',');
+  w.Number(sheet.choice);
+  for (const std::string_view text : {sheet.last_name.View(), sheet.first_name.View(), sheet.race, sheet.sex}) {
+    w.Put(',');
+    CsvField(w, text);
+  }
+  for (const std::uint16_t value : {n.height_feet, n.height_inches, n.weight_pounds, sheet.hit_points}) {
+    w.Put(',');
+    w.Number(value);
+  }
+  for (const std::uint16_t value : n.attributes) {
+    w.Put(',');
+    w.Number(value);
+  }
+  w.Put(',');
+  CsvField(w, sheet.personality.View());
+  w.Put("\r\n");
+}
+
+// How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
+// for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
+std::size_t WellFormedLength(std::string_view text, std::size_t k, std::size_t& maximal) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned lead = byte(k);
+  maximal = 1;
+  if (lead < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;  // the range of the second byte; later ones are always 80 to BF
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (k + at >= text.size()) {
+      return 0;
+    }
+    const unsigned next = byte(k + at);
+    if (next < (at == 1 ? low : 0x80) || next > (at == 1 ? high : 0xBF)) {
+      return 0;
+    }
+    maximal = at + 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string_view FormatPreamble(SheetFormat format) { return format == SheetFormat::kCsv ? kCsvHeader : ""; }
+
+std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                        std::span<char> out) {
+  Writer w(out);
+  switch (format) {
+    case SheetFormat::kText:
+      Text(w, sheet);
+      break;
+    case SheetFormat::kJson:
+      Json(w, sheet, seed, position);
+      break;
+    case SheetFormat::kCsv:
+      Csv(w, sheet, seed, position);
+      break;
+  }
+  return w.Used();
+}
+
+std::size_t ToValidUtf8(std::string_view bytes, std::span<char> out) {
+  std::size_t used = 0;
+  std::size_t k = 0;
+  while (k < bytes.size()) {
+    std::size_t maximal = 1;
+    const std::size_t length = WellFormedLength(bytes, k, maximal);
+    if (length == 0) {
+      std::memcpy(out.data() + used, kReplacement.data(), kReplacement.size());
+      used += kReplacement.size();
+      k += maximal;
+    } else {
+      std::memcpy(out.data() + used, bytes.data() + k, length);
+      used += length;
+      k += length;
+    }
+  }
+  return used;
+}

@@ -1,0 +1,27 @@
+// Sheets as text blocks, JSON Lines objects and CSV rows, built in a caller's fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+struct Sheet;
+
+// How prep mode writes its sheets.
+enum class SheetFormat : std::uint8_t { kText, kJson, kCsv };
+
+// The most bytes one sheet takes in any format.
+inline constexpr std::size_t kMaxSheetBytes = 4096;
+
+// What a run in format writes before its first sheet: the CSV header row, else nothing.
+std::string_view FormatPreamble(SheetFormat format);
+
+// Writes the sheet into out, which holds at least kMaxSheetBytes; returns the bytes written.
+// seed and position (1-based, within the run) are fields of the data formats.
+std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                        std::span<char> out);
+
+// The text of bytes as valid UTF-8: each maximal ill-formed subpart becomes one U+FFFD.
+// out holds at least 3 bytes per byte of text; returns the bytes written.
+std::size_t ToValidUtf8(std::string_view bytes, std::span<char> out);

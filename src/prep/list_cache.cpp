@@ -1,0 +1,80 @@
+#include "prep/list_cache.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/failure.h"
+#include "runtime/random.h"
+#include "runtime/text_file.h"
+
+namespace {
+
+struct ReadList {
+  std::string name;
+  std::int16_t count = 0;
+  std::vector<char> bytes;              // the entries, one after another
+  std::vector<std::uint32_t> starts;    // where each entry begins, and one past the last
+};
+
+// Fourteen lists are all the sheets use; a spare slot or two costs nothing.
+std::array<ReadList, 16> lists;
+std::size_t lists_used = 0;
+
+ReadList* Find(std::string_view name) {
+  for (std::size_t k = 0; k < lists_used; ++k) {
+    if (lists[k].name == name) {
+      return &lists[k];
+    }
+  }
+  return nullptr;
+}
+
+ReadList& Read(std::string_view name) {
+  ReadList& list = lists.at(lists_used++);
+  list.name = name;
+  const TextFile file = OpenTextFile(name);
+  list.count = ReadFileInteger(file);
+  list.bytes.clear();
+  list.starts.assign(1, 0);
+  if (list.count > 0) {
+    const auto count = static_cast<std::size_t>(list.count);
+    list.starts.reserve(count + 1);
+    std::array<char, kEntryCapacity> line{};
+    for (std::size_t k = 0; k < count; ++k) {
+      ReadFileLine(file, line);
+      Entry entry{};
+      SetEntry(entry, std::string_view(line.data(), line.size()));
+      list.bytes.insert(list.bytes.end(), entry.bytes.begin(), entry.bytes.begin() + static_cast<std::ptrdiff_t>(entry.length));
+      list.starts.push_back(static_cast<std::uint32_t>(list.bytes.size()));
+    }
+  }
+  CloseTextFile(file);
+  return list;
+}
+
+}  // namespace
+
+bool ListIsRead(std::string_view name) { return Find(name) != nullptr; }
+
+void PickReadEntry(std::string_view name, Entry& entry) {
+  ReadList* found = Find(name);
+  const ReadList& list = found != nullptr ? *found : Read(name);
+  if (list.count < 1) {
+    // No valid draw: the pick's one draw still happens, as it does on the screen.
+    RandomBelow(0);
+    entry.length = 0;
+    return;
+  }
+  const std::uint16_t target = CheckedAdd(RandomBelow(ToUnsigned(list.count)), 1);
+  const std::uint32_t start = list.starts[target - 1U];
+  SetEntry(entry, std::string_view(list.bytes.data() + start, list.starts[target] - start));
+}
+
+void ForgetReadLists() {
+  for (std::size_t k = 0; k < lists_used; ++k) {
+    lists[k] = ReadList{};
+  }
+  lists_used = 0;
+}

@@ -1,0 +1,51 @@
+#include "prep/prep.h"
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <span>
+
+#include "generator/sheet.h"
+#include "prep/list_cache.h"
+#include "prep/output.h"
+#include "runtime/clock.h"
+#include "runtime/failure.h"
+#include "runtime/random.h"
+
+namespace {
+
+// Picks from lists read once. Before a list is first read, the sheets made so far go out, so
+// that a list that fails leaves only whole sheets on standard output.
+class PrepSheet final : public SheetMaker {
+ public:
+  void Pick(std::string_view list, Entry& entry) override {
+    if (!ListIsRead(list)) {
+      FlushOutput();
+    }
+    PickReadEntry(list, entry);
+  }
+};
+
+}  // namespace
+
+int RunPrep(const PrepRun& run) {
+  // Like any filter: a reader that goes away ends the run.
+  (void)signal(SIGPIPE, SIG_DFL);
+  SendReportsToStandardError();
+  const std::uint16_t seed = run.seed ? *run.seed : SeedForTime(ReadTimeOfDay());
+  SeedRandom(seed);
+  PutOutput(FormatPreamble(run.format));
+  PrepSheet maker;
+  Sheet sheet{};
+  std::array<char, kMaxSheetBytes> formatted{};
+  std::uint64_t position = 0;
+  for (const MenuChoice choice : run.choices) {
+    for (std::uint32_t k = 0; k < run.count; ++k) {
+      MakeSheet(choice, maker, sheet);
+      const std::size_t length = FormatSheet(run.format, sheet, seed, ++position, formatted);
+      PutOutput(std::string_view(formatted.data(), length));
+    }
+  }
+  FinishOutput();
+  return EXIT_SUCCESS;
+}

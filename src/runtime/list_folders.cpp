@@ -1,0 +1,71 @@
+#include "runtime/list_folders.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+// The current folder alone, as a program that was given no folders has always read.
+std::vector<std::string> folders{""};
+
+void AddFolder(std::vector<std::string>& to, std::string folder) {
+  for (const std::string& known : to) {
+    if (known == folder) {
+      return;
+    }
+  }
+  to.push_back(std::move(folder));
+}
+
+// Only absolute folders count: a relative one would depend on where the program was started.
+void AddDataFolder(std::vector<std::string>& to, std::string_view base) {
+  if (base.empty() || base.front() != '/') {
+    return;
+  }
+  while (base.size() > 1 && base.back() == '/') {
+    base.remove_suffix(1);
+  }
+  AddFolder(to, std::string(base == "/" ? "" : base) + "/folkforge");
+}
+
+std::string ProgramFolder() {
+  std::array<char, PATH_MAX> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+    return {};
+  }
+  return std::filesystem::path(std::string(path.data(), static_cast<std::size_t>(length))).parent_path().string();
+}
+
+}  // namespace
+
+void SetListFolders(std::vector<std::string> list) { folders = std::move(list); }
+
+std::vector<std::string> DefaultListFolders() {
+  std::vector<std::string> found{""};
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && *data_home != '\0') {
+    AddDataFolder(found, data_home);
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    AddDataFolder(found, std::string(home) + "/.local/share");
+  }
+  const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+  std::string_view dirs = data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share/:/usr/share/";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    AddDataFolder(found, dirs.substr(0, colon));
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  AddFolder(found, FOLKFORGE_INSTALLED_LISTS);
+  if (const std::string program = ProgramFolder(); !program.empty()) {
+    AddFolder(found, (std::filesystem::path(program) / FOLKFORGE_LISTS_BESIDE_PROGRAM).lexically_normal().string());
+  }
+  return found;
+}
+
+const std::vector<std::string>& ListFolders() { return folders; }
