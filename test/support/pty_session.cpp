@@ -163,10 +163,15 @@ struct Job {
 
 PtySession::PtySession(const std::string& program, const std::string& dir, const PtyOptions& options) {
   ProgramEnvironment environment(options.env);
-  std::string program_copy = program;
-  char* argv[] = {program_copy.data(), nullptr};
-  const Job job{program_copy.c_str(),
-                argv,
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  const Job job{words.front().c_str(),
+                argv.data(),
                 environment.Pointers(),
                 dir.c_str(),
                 options.stdout_path.empty() ? nullptr : options.stdout_path.c_str(),

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -22,6 +23,7 @@ struct PtyOptions {
   std::map<std::string, std::string> env;  // added to PATH and TERM=xterm; may replace TERM
   std::string typed_ahead;                 // keys waiting before the program starts; end with "\r"
   bool background = false;                 // started as a background job: the terminal is not its own
+  std::vector<std::string> args;           // the program's arguments
 };
 
 class PtySession {

@@ -98,8 +98,16 @@ std::string CaptureStdout(const std::function<void()>& body) {
   return bytes;
 }
 
+const std::string& EmptyFolder() {
+  static const TempDir kEmpty;
+  return kEmpty.path();
+}
+
 ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> settings = {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}};
+  std::map<std::string, std::string> settings = {{"PATH", "/usr/bin:/bin"},
+                                                 {"TERM", "xterm"},
+                                                 {"XDG_DATA_HOME", EmptyFolder()},
+                                                 {"XDG_DATA_DIRS", EmptyFolder()}};
   for (const auto& [key, value] : extra) {
     settings[key] = value;
   }
@@ -145,8 +153,12 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     if (chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, environment.Pointers());
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : options.args) {
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execve(program.c_str(), argv.data(), environment.Pointers());
     _exit(127);
   }
   close(in[0]);

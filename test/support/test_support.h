@@ -61,8 +61,12 @@ void CopyShippedLists(const TempDir& dir);
 // Whatever fd 1 receives while body runs.
 std::string CaptureStdout(const std::function<void()>& body);
 
-// The environment a run of the program gets: PATH and TERM=xterm, with extra settings added
-// or replacing those. Its pointers stay valid as long as it lives.
+// An empty folder that lives as long as the test process.
+const std::string& EmptyFolder();
+
+// The environment a run of the program gets: PATH, TERM=xterm, and XDG_DATA_HOME and
+// XDG_DATA_DIRS at an empty folder so that no lists installed on the machine are found; extra
+// settings are added or replace those. Its pointers stay valid as long as it lives.
 class ProgramEnvironment {
  public:
   explicit ProgramEnvironment(const std::map<std::string, std::string>& extra);
@@ -79,6 +83,7 @@ struct RunOptions {
   bool close_stdout_early = false;           // read nothing and close the pipe at once
   std::map<std::string, std::string> env{};  // added to a minimal environment
   int uid = -1;                              // run as this user and group when set
+  std::vector<std::string> args{};           // the program's arguments
 };
 
 struct RunResult {
