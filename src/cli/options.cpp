@@ -206,9 +206,9 @@ std::string_view ChoiceWord(std::uint16_t choice) {
 }
 
 std::uint16_t ParseChoice(std::string_view text) {
-  for (std::uint16_t choice = 1; choice <= kChoiceWords.size(); ++choice) {
+  for (std::size_t choice = 1; choice <= kChoiceWords.size(); ++choice) {
     if (text == kChoiceWords[choice - 1] || (text.size() == 1 && text[0] == static_cast<char>('0' + choice))) {
-      return choice;
+      return static_cast<std::uint16_t>(choice);
     }
   }
   return 0;

@@ -27,8 +27,28 @@ class Writer {
   }
   void Put(char ch) { out_[used_++] = ch; }
 
+  // An entry copied whole, a fixed-size copy the compiler does in a few moves; only its text
+  // counts. The room is there: no sheet comes near kMaxSheetBytes.
+  void Put(const Entry& entry) {
+    std::memcpy(out_.data() + used_, entry.bytes.data(), entry.bytes.size());
+    used_ += entry.length;
+  }
+
   // Decimal, right-aligned in width with spaces, as the screen writes numbers.
   void Number(std::uint64_t value, std::size_t width = 0) {
+    // Nearly every number on a sheet has one or two digits.
+    if (value < 100 && width <= 2) {
+      if (value < 10) {
+        if (width == 2) {
+          Put(' ');
+        }
+        Put(static_cast<char>('0' + value));
+      } else {
+        Put(static_cast<char>('0' + value / 10));
+        Put(static_cast<char>('0' + value % 10));
+      }
+      return;
+    }
     std::array<char, 20> digits{};
     std::size_t count = 0;
     do {
@@ -41,8 +61,6 @@ class Writer {
     Put(std::string_view(digits.data() + digits.size() - count, count));
   }
 
-  [[nodiscard]] std::span<char> Rest() const { return out_.subspan(used_); }
-  void Advance(std::size_t bytes) { used_ += bytes; }
   [[nodiscard]] std::size_t Used() const { return used_; }
 
  private:
@@ -54,9 +72,9 @@ void Text(Writer& w, const Sheet& sheet) {
   const CharacterRecord& n = sheet.numbers;
   w.Put("NAME: ");
   if (sheet.named) {
-    w.Put(sheet.last_name.View());
+    w.Put(sheet.last_name);
     w.Put(", ");
-    w.Put(sheet.first_name.View());
+    w.Put(sheet.first_name);
   }
   w.Put("\nRACE: ");
   w.Put(sheet.race);
@@ -70,14 +88,25 @@ void Text(Writer& w, const Sheet& sheet) {
   w.Number(n.weight_pounds, 3);
   w.Put(" lbs\nHITPOINTS: ");
   w.Number(sheet.hit_points, 2);
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
-    w.Put('\n');
-    w.Put(kAttributeNames[a]);
-    w.Put(": ");
-    w.Number(n.attributes[a], 2);
-  }
+  // Spelt out, so each label is a copy of known size.
+  w.Put("\nIQ: ");
+  w.Number(n.attributes[kIQ], 2);
+  w.Put("\nME: ");
+  w.Number(n.attributes[kME], 2);
+  w.Put("\nMA: ");
+  w.Number(n.attributes[kMA], 2);
+  w.Put("\nPS: ");
+  w.Number(n.attributes[kPS], 2);
+  w.Put("\nPP: ");
+  w.Number(n.attributes[kPP], 2);
+  w.Put("\nPE: ");
+  w.Number(n.attributes[kPE], 2);
+  w.Put("\nPB: ");
+  w.Number(n.attributes[kPB], 2);
+  w.Put("\nSPD: ");
+  w.Number(n.attributes[kSPD], 2);
   w.Put("\nPERSONALITY: ");
-  w.Put(sheet.personality.View());
+  w.Put(sheet.personality);
   w.Put("\n\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace {
 
 struct ReadList {
+  const char* key = nullptr;  // the name as the sheet passes it: the same text every time
   std::string name;
   std::int16_t count = 0;
   std::vector<char> bytes;              // the entries, one after another
@@ -24,6 +26,11 @@ std::size_t lists_used = 0;
 
 ReadList* Find(std::string_view name) {
   for (std::size_t k = 0; k < lists_used; ++k) {
+    if (lists[k].key == name.data() && lists[k].name.size() == name.size()) {
+      return &lists[k];
+    }
+  }
+  for (std::size_t k = 0; k < lists_used; ++k) {
     if (lists[k].name == name) {
       return &lists[k];
     }
@@ -33,6 +40,7 @@ ReadList* Find(std::string_view name) {
 
 ReadList& Read(std::string_view name) {
   ReadList& list = lists.at(lists_used++);
+  list.key = name.data();
   list.name = name;
   const TextFile file = OpenTextFile(name);
   list.count = ReadFileInteger(file);
@@ -50,6 +58,8 @@ ReadList& Read(std::string_view name) {
       list.starts.push_back(static_cast<std::uint32_t>(list.bytes.size()));
     }
   }
+  // Slack behind the last entry, so that every entry can be copied as a whole 80 bytes.
+  list.bytes.resize(list.bytes.size() + kEntryCapacity);
   CloseTextFile(file);
   return list;
 }
@@ -69,7 +79,9 @@ void PickReadEntry(std::string_view name, Entry& entry) {
   }
   const std::uint16_t target = CheckedAdd(RandomBelow(ToUnsigned(list.count)), 1);
   const std::uint32_t start = list.starts[target - 1U];
-  SetEntry(entry, std::string_view(list.bytes.data() + start, list.starts[target] - start));
+  // Cut at its zero when it was read.
+  entry.length = list.starts[target] - start;
+  std::memcpy(entry.bytes.data(), list.bytes.data() + start, entry.bytes.size());
 }
 
 void ForgetReadLists() {

@@ -64,6 +64,15 @@ void PutOutput(std::string_view bytes) {
   gathered_length += bytes.size();
 }
 
+std::span<char> OutputRoom(std::size_t bytes) {
+  if (gathered.size() - gathered_length < bytes) {
+    FlushOutput();
+  }
+  return std::span<char>(gathered).subspan(gathered_length);
+}
+
+void KeepOutput(std::size_t bytes) { gathered_length += bytes; }
+
 void FlushOutput() {
   const std::string_view bytes(gathered.data(), gathered_length);
   gathered_length = 0;

@@ -1,6 +1,5 @@
 #include "prep/prep.h"
 
-#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <span>
@@ -37,13 +36,12 @@ int RunPrep(const PrepRun& run) {
   PutOutput(FormatPreamble(run.format));
   PrepSheet maker;
   Sheet sheet{};
-  std::array<char, kMaxSheetBytes> formatted{};
   std::uint64_t position = 0;
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       MakeSheet(choice, maker, sheet);
-      const std::size_t length = FormatSheet(run.format, sheet, seed, ++position, formatted);
-      PutOutput(std::string_view(formatted.data(), length));
+      // Only after the sheet is made: its picks may write out what was gathered.
+      KeepOutput(FormatSheet(run.format, sheet, seed, ++position, OutputRoom(kMaxSheetBytes)));
     }
   }
   FinishOutput();

@@ -44,7 +44,7 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-void SetListFolders(std::vector<std::string> list) { folders = std::move(list); }
+void SetListFolders(std::vector<std::string> in_order) { folders = std::move(in_order); }
 
 std::vector<std::string> DefaultListFolders() {
   std::vector<std::string> found{""};

@@ -7,7 +7,7 @@
 
 // Looks for lists in these folders, in order, instead of the current folder alone; an empty
 // folder name means the current folder.
-void SetListFolders(std::vector<std::string> folders);
+void SetListFolders(std::vector<std::string> in_order);
 
 // The folders of a run without --lists: the current folder, $XDG_DATA_HOME (or
 // ~/.local/share), each of $XDG_DATA_DIRS (or /usr/local/share/:/usr/share/), each with
