@@ -1,5 +1,5 @@
-# Installs the build into a fresh prefix, checks the layout, then plays one sheet from a copy
-# of the installed lists, the way the manual page tells the user to.
+# Installs the build into a fresh prefix, checks the layout, then plays from it the way the
+# manual page tells the user to.
 set(lists
   lastname.lst guyname.lst girlname.lst elflast.lst elfguy.lst elfgirl.lst dwrflast.lst
   dwrfguy.lst dwrfgirl.lst wolflast.lst wolfguy.lst wolfgirl.lst dbnames.lst persnlty.lst)
@@ -14,7 +14,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install gave status ${result}:\n${errors}")
 endif()
 
-foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6)
+foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6 share/bash-completion/completions/folkforge)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} was not installed")
   endif()
@@ -27,16 +27,28 @@ if(NOT shipped STREQUAL expected)
   message(FATAL_ERROR "share/folkforge holds\n  ${shipped}\ninstead of\n  ${expected}")
 endif()
 
-set(play "${PREFIX}/play")
-file(COPY "${PREFIX}/share/folkforge/" DESTINATION "${play}")
+# One sheet from each place the manual page sends the user to: started in an empty folder the
+# installed program plays on its own lists, found beside it (this prefix is not the one it was
+# built for); started in a folder with a list of one's own, it takes that list first. The data
+# folders point at empty ones so that no lists of this machine's user take part.
+file(WRITE "${PREFIX}/share/folkforge/lastname.lst" "1\r\nInstalledname\r\n")
+file(MAKE_DIRECTORY "${PREFIX}/empty" "${PREFIX}/data" "${PREFIX}/campaign")
+file(WRITE "${PREFIX}/campaign/lastname.lst" "1\r\nCampaignname\r\n")
 file(WRITE "${PREFIX}/input" "x1\nx0\n")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env TERM=dumb "${PREFIX}/bin/folkforge"
-  WORKING_DIRECTORY "${play}"
-  INPUT_FILE "${PREFIX}/input"
-  OUTPUT_VARIABLE transcript
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE result)
-if(NOT result EQUAL 0 OR NOT transcript MATCHES "NAME: [^\r\n]+, [^\r\n]+[\r\n]+RACE: Human")
-  message(FATAL_ERROR "the installed program gave status ${result}:\n${errors}\n${transcript}")
-endif()
+foreach(run IN ITEMS "empty|Installedname" "campaign|Campaignname")
+  string(REPLACE "|" ";" run "${run}")
+  list(GET run 0 folder)
+  list(GET run 1 last_name)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env TERM=dumb "XDG_DATA_HOME=${PREFIX}/data" "XDG_DATA_DIRS=${PREFIX}/data"
+            "${PREFIX}/bin/folkforge"
+    WORKING_DIRECTORY "${PREFIX}/${folder}"
+    INPUT_FILE "${PREFIX}/input"
+    OUTPUT_VARIABLE transcript
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT transcript MATCHES "NAME: ${last_name}, [^\r\n]+[\r\n]+RACE: Human")
+    message(FATAL_ERROR "the installed program, started in ${folder}, gave status ${result} and no sheet "
+                        "with the last name ${last_name}:\n${errors}\n${transcript}")
+  endif()
+endforeach()
