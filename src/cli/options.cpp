@@ -82,7 +82,8 @@ constexpr std::string_view kExitStatus =
 constexpr std::string_view kVersion =
     "folkforge " FOLKFORGE_VERSION "\n"
     "Copyright (C) 2026 The Folkforge authors.\n"
-    "License MIT: the MIT License, in the LICENSE file that comes with the program.\n"
+    "License MIT: the MIT License, in the file LICENSE of the source and in\n"
+    "/usr/share/doc/folkforge/copyright of the Debian package.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
