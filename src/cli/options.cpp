@@ -110,12 +110,17 @@ void WriteAll(int fd, std::string_view text) {
   _exit(EXIT_SUCCESS);
 }
 
-std::string HelpText() {
+// The folders are this run's: the environment's, or the one --lists named before --help.
+std::string HelpText(const std::optional<std::string>& lists) {
   std::string text(kUsage);
-  text += "Without --lists, each list file is read from the first of these folders that\n"
-          "holds it:\n";
-  for (const std::string& folder : DefaultListFolders()) {
-    text += "  " + (folder.empty() ? std::string(". (the current folder)") : folder) + "\n";
+  if (lists) {
+    text += "With --lists, every list file is read from\n  " + *lists + "\n";
+  } else {
+    text += "Without --lists, each list file is read from the first of these folders that\n"
+            "holds it:\n";
+    for (const std::string& folder : DefaultListFolders()) {
+      text += "  " + (folder.empty() ? std::string(". (the current folder)") : folder) + "\n";
+    }
   }
   text += kExamples;
   text += kExitStatus;
@@ -232,7 +237,7 @@ Options ParseCommandLine(int argc, char** argv) {
   while ((value = getopt_long(argc, argv, ":hVs:l:n:f:", kLongOptions.data(), nullptr)) != -1) {
     switch (value) {
       case 'h':
-        Answer(HelpText());
+        Answer(HelpText(options.lists));
       case 'V':
         Answer(std::string(kVersion));
       case 's': {

@@ -48,6 +48,8 @@ ReadList& Read(std::string_view name) {
   list.starts.assign(1, 0);
   if (list.count > 0) {
     const auto count = static_cast<std::size_t>(list.count);
+    // Room for the longest entries at once: growing by doubling could nearly double the peak.
+    list.bytes.reserve((count + 1) * kEntryCapacity);
     list.starts.reserve(count + 1);
     std::array<char, kEntryCapacity> line{};
     for (std::size_t k = 0; k < count; ++k) {
