@@ -102,8 +102,20 @@ void WriteAll(int fd, std::string_view text) {
 
 // --help and --version answer on standard output, and a lost answer is a failure.
 [[noreturn]] void Answer(const std::string& text) {
-  WriteAll(STDOUT_FILENO, text);
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(error) + "\n");
+      _exit(EXIT_FAILURE);
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
     WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(errno) + "\n");
     _exit(EXIT_FAILURE);
   }
@@ -129,7 +141,13 @@ std::string HelpText(const std::optional<std::string>& lists) {
 
 // A decimal number from low to high, digits only; nothing for anything else.
 std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t low, std::uint32_t high) {
-  if (text.empty() || text.size() > 10) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  while (text.size() > 1 && text.front() == '0') {
+    text.remove_prefix(1);
+  }
+  if (text.size() > 10) {
     return std::nullopt;
   }
   std::uint64_t value = 0;
@@ -157,33 +175,33 @@ const option* LongOptionFor(int value) {
 }
 
 // getopt_long is kept quiet so every message has one voice; this names what it refused.
+// optopt tells the cases apart: 0 for a long option it could not match (optind is then past
+// it), an option's own value for a long option given an argument it does not take, and any
+// other character for an unknown letter, perhaps inside a cluster.
 [[noreturn]] void RefuseOption(char** argv, int index, int refused) {
-  const std::string_view given = index > 0 ? argv[index - 1] : "";
-  if (given.starts_with("--")) {
-    const std::string_view name = given.substr(2, given.find('=') - 2);
-    std::vector<std::string_view> matches;
-    for (const option& entry : kLongOptions) {
-      if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
-        if (std::string_view(entry.name) == name) {
-          matches = {entry.name};
-          break;
-        }
-        matches.emplace_back(entry.name);
-      }
-    }
-    if (matches.size() > 1) {
-      std::string message = "option " + Quoted(given.substr(0, given.find('='))) + " is ambiguous; possibilities:";
-      for (const std::string_view match : matches) {
-        message += " '--" + std::string(match) + "'";
-      }
-      UsageError(message);
-    }
-    if (matches.size() == 1 && refused != 0) {
-      UsageError("option '--" + std::string(matches.front()) + "' doesn't allow an argument");
-    }
-    UsageError("unrecognized option " + Quoted(given));
+  const option* taken = refused == 0 ? nullptr : LongOptionFor(refused);
+  if (refused != 0 && taken == nullptr) {
+    UsageError("invalid option -- " + Quoted(std::string(1, static_cast<char>(refused))));
   }
-  UsageError("invalid option -- " + Quoted(std::string(1, static_cast<char>(refused))));
+  if (taken != nullptr) {
+    UsageError("option '--" + std::string(taken->name) + "' doesn't allow an argument");
+  }
+  const std::string_view given = index > 0 ? argv[index - 1] : "";
+  const std::string_view name = given.substr(2, given.find('=') - 2);
+  std::vector<std::string_view> matches;
+  for (const option& entry : kLongOptions) {
+    if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
+      matches.emplace_back(entry.name);
+    }
+  }
+  if (matches.size() > 1) {
+    std::string message = "option " + Quoted(given.substr(0, given.find('='))) + " is ambiguous; possibilities:";
+    for (const std::string_view match : matches) {
+      message += " '--" + std::string(match) + "'";
+    }
+    UsageError(message);
+  }
+  UsageError("unrecognized option " + Quoted(given));
 }
 
 [[noreturn]] void MissingArgument(char** argv, int index, int option_value) {

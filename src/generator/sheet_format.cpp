@@ -22,8 +22,10 @@ class Writer {
   explicit Writer(std::span<char> out) : out_(out) {}
 
   void Put(std::string_view text) {
-    std::memcpy(out_.data() + used_, text.data(), text.size());
-    used_ += text.size();
+    if (!text.empty()) {  // an empty view may have no data at all
+      std::memcpy(out_.data() + used_, text.data(), text.size());
+      used_ += text.size();
+    }
   }
   void Put(char ch) { out_[used_++] = ch; }
 

@@ -1,0 +1,104 @@
+#include "cli/options.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kWords = {"male-human",   "female-human", "male-elf",      "female-elf", "male-dwarf",
+                                         "female-dwarf", "male-wolfen",  "female-wolfen", "d-bee"};
+
+TEST(ChoiceTest, EveryChoiceHasAWordThatParsesBackToIt) {
+  for (std::uint16_t choice = 1; choice <= 9; ++choice) {
+    SCOPED_TRACE(choice);
+    EXPECT_EQ(ChoiceWord(choice), kWords[choice - 1U]);
+    EXPECT_EQ(ParseChoice(ChoiceWord(choice)), choice);
+    EXPECT_EQ(ParseChoice(std::to_string(choice)), choice);
+  }
+}
+
+TEST(ChoiceTest, NoWordOutsideTheMenu) {
+  for (const std::uint16_t choice : {0, 10, 65535}) {
+    EXPECT_EQ(ChoiceWord(choice), "") << choice;
+  }
+}
+
+TEST(ChoiceTest, AnythingElseIsNoChoice) {
+  for (const std::string_view text :
+       {std::string_view("0"), std::string_view("10"), std::string_view("Male-Human"), std::string_view(""),
+        std::string_view("1 "), std::string_view(" 1"), std::string_view("01"), std::string_view("+1"),
+        std::string_view("-1"), std::string_view("male"), std::string_view("male-humans"),
+        std::string_view("male_human"), std::string_view("D-BEE"), std::string_view("d-bee\n"),
+        std::string_view("1\0", 2), std::string_view("\0", 1), std::string_view("9x"), std::string_view("male-elf ")}) {
+    EXPECT_EQ(ParseChoice(text), 0) << "'" << text << "'";
+  }
+}
+
+// Parsing: one call per test, since getopt keeps state and a refused command line exits.
+Options Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "folkforge");
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {
+  const Options options = Parse({"3", "--seed=65535", "-n", "2147483647", "--lists", "/", "-f", "csv", "d-bee", "1"});
+  ASSERT_TRUE(options.seed.has_value());
+  EXPECT_EQ(*options.seed, 65535);
+  ASSERT_TRUE(options.lists.has_value());
+  EXPECT_EQ(*options.lists, "/");
+  EXPECT_EQ(options.choices, (std::vector<std::uint16_t>{3, 9, 1}));
+  EXPECT_EQ(options.count, 2147483647U);
+  EXPECT_EQ(options.format, SheetFormat::kCsv);
+  EXPECT_FALSE(options.log.has_value());
+}
+
+TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
+  const Options options = Parse({});
+  EXPECT_FALSE(options.seed.has_value());
+  EXPECT_FALSE(options.lists.has_value());
+  EXPECT_TRUE(options.choices.empty());
+  EXPECT_EQ(options.count, 1U);
+  EXPECT_EQ(options.format, SheetFormat::kText);
+  EXPECT_FALSE(options.log.has_value());
+}
+
+TEST(ParseCommandLineTest, TheMenuWithALogAndASeed) {
+  const Options options = Parse({"--log", "night.txt", "-s0"});
+  ASSERT_TRUE(options.seed.has_value());
+  EXPECT_EQ(*options.seed, 0);
+  EXPECT_EQ(options.log, "night.txt");
+  EXPECT_TRUE(options.choices.empty());
+}
+
+// Death tests run the parse in a child; each is one cheap fork.
+TEST(ParseCommandLineDeathTest, RefusalsExitTwoWithTheirMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Parse({"0"}), testing::ExitedWithCode(2),
+              "^folkforge: invalid choice '0' .*\nTry 'folkforge --help' for more information.\n$");
+  EXPECT_EXIT(Parse({"--seed", "65536"}), testing::ExitedWithCode(2), "^folkforge: invalid seed '65536'");
+  EXPECT_EXIT(Parse({"-n", "3"}), testing::ExitedWithCode(2), "^folkforge: --count needs a CHOICE");
+  EXPECT_EXIT(Parse({"--log", "x", "1"}), testing::ExitedWithCode(2), "^folkforge: --log ");
+}
+
+TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The answer goes nowhere, so that it does not land among the test's own output.
+  const auto quietly = [](std::vector<std::string> words) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDOUT_FILENO);
+    Parse(std::move(words));
+  };
+  EXPECT_EXIT(quietly({"--help"}), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(quietly({"--version"}), testing::ExitedWithCode(0), "^$");
+}
+
+}  // namespace
