@@ -22,6 +22,8 @@ constexpr std::string_view kDumpName = "ERRORINF.$$$";
 constexpr std::string_view kFinalLine = "Runtime Error - ERRORINF.$$$ Created\r\n";
 constexpr std::size_t kMessageShown = 80;
 constexpr std::size_t kFileNameShown = 64;
+// Room for a whole path, folder and all, and the words around it.
+constexpr std::size_t kReportCapacity = PATH_MAX + 64;
 
 bool reports_to_standard_error = false;
 
@@ -87,23 +89,13 @@ void WriteDump(std::uint16_t number, ErrorLocation location) {
 // The return address of its call: a point inside the caller.
 [[gnu::noinline]] const void* CallerAddress() { return __builtin_return_address(0); }
 
-}  // namespace
-
-ErrorLocation LocationOf(const void* code_address) {
-  const auto loaded = reinterpret_cast<std::uintptr_t>(code_address);
-  const auto relative = loaded - reinterpret_cast<std::uintptr_t>(__executable_start);
-  return ErrorLocation{static_cast<std::uint16_t>(loaded >> 16), static_cast<std::uint16_t>(relative >> 16),
-                       static_cast<std::uint16_t>(relative)};
-}
-
-void SendReportsToStandardError() { reports_to_standard_error = true; }
-
-void FatalError(std::uint16_t number, ErrorLocation location, std::string_view message) {
+// FatalError, showing at most shown characters of the message.
+[[noreturn]] void Fail(std::uint16_t number, ErrorLocation location, std::string_view message, std::size_t shown) {
   if (!message.empty() && reports_to_standard_error) {
-    WriteStandardError(message.substr(0, kMessageShown));
+    WriteStandardError(message.substr(0, shown));
     WriteStandardError("\n");
   } else if (!message.empty()) {
-    WriteText(message.substr(0, kMessageShown));
+    WriteText(message.substr(0, shown));
     WriteNewline();
   }
   WriteDump(number, location);
@@ -117,18 +109,38 @@ void FatalError(std::uint16_t number, ErrorLocation location, std::string_view m
   _exit(number & 0xFF);  // nothing else runs before the end
 }
 
-void ReportFileFailure(FileOperation operation, std::string_view file_name, std::uint16_t host_code) {
-  Text<120> message;
+}  // namespace
+
+ErrorLocation LocationOf(const void* code_address) {
+  const auto loaded = reinterpret_cast<std::uintptr_t>(code_address);
+  const auto relative = loaded - reinterpret_cast<std::uintptr_t>(__executable_start);
+  return ErrorLocation{static_cast<std::uint16_t>(loaded >> 16), static_cast<std::uint16_t>(relative >> 16),
+                       static_cast<std::uint16_t>(relative)};
+}
+
+void SendReportsToStandardError() { reports_to_standard_error = true; }
+
+void FatalError(std::uint16_t number, ErrorLocation location, std::string_view message) {
+  Fail(number, location, message, kMessageShown);
+}
+
+void ReportFileFailure(FileOperation operation, std::string_view file_name, std::uint16_t host_code,
+                       std::string_view folder) {
+  Text<kReportCapacity> message;
   if (operation == FileOperation::kOpen) {
     message.Append("Open : ");
+    if (!folder.empty()) {
+      message.Append(folder);
+      message.Append("/");
+    }
     message.Append(file_name.substr(0, std::min(file_name.find('\0'), kFileNameShown)));
   } else {
     message.Append("Close : ");
   }
   message.Append(". Dos Error Code ");
   message.AppendDecimal(host_code);
-  FatalError(static_cast<std::uint16_t>(kFileCloseFailed + static_cast<std::uint16_t>(operation)),
-             LocationOf(CallerAddress()), message.View());
+  Fail(static_cast<std::uint16_t>(kFileCloseFailed + static_cast<std::uint16_t>(operation)),
+       LocationOf(CallerAddress()), message.View(), folder.empty() ? kMessageShown : message.length);
 }
 
 // Each check reports the point its caller goes on from: the code just after the test.

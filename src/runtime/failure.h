@@ -34,8 +34,11 @@ ErrorLocation LocationOf(const void* code_address);
 // with the error number.
 [[noreturn]] void FatalError(std::uint16_t number, ErrorLocation location, std::string_view message);
 
-// Ends the program for a failed open or close, with a report line naming the file.
-[[noreturn]] void ReportFileFailure(FileOperation operation, std::string_view file_name, std::uint16_t host_code);
+// Ends the program for a failed open or close, with a report line naming the file. A file
+// found in one of the list folders is named by its whole path, folder first, and the report
+// is shown whole: a cut path would not tell the user which file was refused.
+[[noreturn]] void ReportFileFailure(FileOperation operation, std::string_view file_name, std::uint16_t host_code,
+                                    std::string_view folder = {});
 
 // a + b; failure 4 beyond 65535.
 std::uint16_t CheckedAdd(std::uint16_t a, std::uint16_t b);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -104,11 +105,21 @@ std::string OpenLog(const std::string& path) {
   if (fd < 0 && errno == ENOENT) {
     // Created only to be sure it can be; a run that shows no sheet leaves nothing behind.
     fd = open(path.c_str(), kAppendFlags | O_CREAT | O_EXCL, kNewFileMode);
-    if (fd < 0) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(path.c_str());
+    } else if (errno == EEXIST && (fd = open(path.c_str(), kAppendFlags | O_CREAT, kNewFileMode)) >= 0) {
+      // A link to a file not made yet: the file it names goes again, the link stays.
+      std::array<char, PATH_MAX> made{};
+      const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
+      const ssize_t length = readlink(fd_path.c_str(), made.data(), made.size() - 1);
+      close(fd);
+      if (length > 0) {
+        unlink(made.data());
+      }
+    } else {
       return std::strerror(errno);
     }
-    close(fd);
-    unlink(path.c_str());
     fd = -1;
   } else if (fd < 0) {
     return std::strerror(errno);

@@ -135,8 +135,7 @@ TextFile OpenTextFile(std::string_view name) {
     // Only a file that is not there sends the search on; one that is there but refuses is
     // the user's to know about.
     if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty())) {
-      ReportFileFailure(FileOperation::kOpen, std::string_view(path.data(), length + name.size()),
-                        HostOpenCode(errno));
+      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(errno), folder);
     }
   }
   ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));
