@@ -48,8 +48,9 @@ void SetListFolders(std::vector<std::string> in_order) { folders = std::move(in_
 
 std::vector<std::string> DefaultListFolders() {
   std::vector<std::string> found{""};
+  // A relative setting is no setting, so the default stands in for it.
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && *data_home != '\0') {
+  if (data_home != nullptr && *data_home == '/') {
     AddDataFolder(found, data_home);
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     AddDataFolder(found, std::string(home) + "/.local/share");
