@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/write_all.h"
 #include "runtime/list_folders.h"
 
 namespace {
@@ -87,36 +88,10 @@ constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 // --help and --version answer on standard output, and a lost answer is a failure.
 [[noreturn]] void Answer(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      const int error = written < 0 ? errno : ENOSPC;
-      WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(error) + "\n");
-      _exit(EXIT_FAILURE);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-    WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(errno) + "\n");
+  if (!WriteAll(STDOUT_FILENO, text) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+    (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(errno) + "\n");
     _exit(EXIT_FAILURE);
   }
   _exit(EXIT_SUCCESS);
@@ -239,7 +214,7 @@ std::uint16_t ParseChoice(std::string_view text) {
 }
 
 void UsageError(std::string_view message) {
-  WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(message) + "\n" +
+  (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(message) + "\n" +
                               "Try 'folkforge --help' for more information.\n");
   _exit(2);
 }

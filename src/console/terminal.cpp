@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/write_all.h"
+
 namespace {
 
 int display = -1;  // the controlling terminal, for clears, echo and beeps
@@ -28,19 +30,6 @@ void SetKeyboardMode(const termios& mode) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &mode) < 0 && errno == EINTR) {
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 }  // namespace
@@ -71,13 +60,13 @@ bool KeyboardIsTerminal() { return keyboard_is_terminal != 0; }
 
 void WriteToTerminal(std::string_view bytes) {
   if (display >= 0) {
-    WriteAll(display, bytes);
+    (void)WriteAll(display, bytes);
   }
 }
 
 void ClearDisplay(std::string_view sequence) {
   if (can_clear) {
-    WriteAll(display, sequence);
+    (void)WriteAll(display, sequence);
   }
 }
 

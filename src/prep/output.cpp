@@ -1,6 +1,5 @@
 #include "prep/output.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,45 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/write_all.h"
+
 namespace {
 
 // Large enough that writing costs little next to the bytes themselves.
 std::array<char, std::size_t{128} * 1024> gathered;
 std::size_t gathered_length = 0;
 
-void WriteStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 [[noreturn]] void WriteError(int error) {
-  WriteStandardError("folkforge: write error: ");
-  WriteStandardError(std::strerror(error));
-  WriteStandardError("\n");
+  (void)WriteAll(STDERR_FILENO, std::string_view("folkforge: write error: "));
+  (void)WriteAll(STDERR_FILENO, std::strerror(error));
+  (void)WriteAll(STDERR_FILENO, std::string_view("\n"));
   _exit(EXIT_FAILURE);
 }
 
 void WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait{STDOUT_FILENO, POLLOUT, 0};
-      poll(&wait, 1, -1);
-    } else {
-      WriteError(written < 0 ? errno : ENOSPC);
-    }
+  if (!WriteAll(STDOUT_FILENO, bytes)) {
+    WriteError(errno);
   }
 }
 

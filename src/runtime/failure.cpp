@@ -12,6 +12,7 @@
 
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/write_all.h"
 
 // The linker's mark for the first byte of the executable's image.
 extern "C" const char __executable_start[];  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
@@ -51,10 +52,7 @@ struct Text {
   [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
 };
 
-void WriteStandardError(std::string_view text) {
-  while (write(STDERR_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
-  }
-}
+void WriteStandardError(std::string_view text) { (void)WriteAll(STDERR_FILENO, text); }
 
 // Only a regular file of that name is ever written: not through a link, not a device or pipe.
 void WriteDump(std::uint16_t number, ErrorLocation location) {

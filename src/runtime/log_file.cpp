@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/write_all.h"
+
 namespace {
 
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
@@ -65,31 +67,11 @@ void Lose(int reason) {
 }
 
 bool WriteWhole(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(log.fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      Lose(written < 0 ? errno : ENOSPC);
-      return false;
-    }
+  if (!WriteAll(log.fd, bytes)) {
+    Lose(errno);
+    return false;
   }
   return true;
-}
-
-void WriteStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 }  // namespace
@@ -178,6 +160,6 @@ int FinishLog() {
   }
   std::string report = "folkforge: --log: " + log.path + ": " + std::strerror(log.lost_reason) + ", " +
                        std::to_string(log.lost) + (log.lost == 1 ? " sheet" : " sheets") + " not kept\n";
-  WriteStandardError(report);
+  (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }
