@@ -23,7 +23,7 @@ struct PtyOptions {
   std::map<std::string, std::string> env;  // added to PATH and TERM=xterm; may replace TERM
   std::string typed_ahead;                 // keys waiting before the program starts; end with "\r"
   bool background = false;                 // started as a background job: the terminal is not its own
-  std::vector<std::string> args;           // the program's arguments
+  std::vector<std::string> args{};         // the program's arguments
 };
 
 class PtySession {
