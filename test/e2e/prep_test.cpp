@@ -274,7 +274,7 @@ TEST_P(SameSheetsTest, PrepWritesTheSheetsOfTheInteractiveProgram) {
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndLists, SameSheetsTest, testing::ValuesIn(SameSheetsCases()), NameByWhat());
 
-// The issue's own example, spelled out: the same three dwarves, prep or played.
+// The README's own example, spelled out: the same three dwarves, prep or played.
 TEST(PrepTest, SeedSevenMakesTheSameThreeDwarvesAsTheMenu) {
   const Table table(ListSet::kShipped);
   const RunResult prep = table.Run({"--seed", "7", "-n", "3", "5"});
