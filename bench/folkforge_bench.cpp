@@ -1,7 +1,7 @@
 // The random source, one pick from a full-size list beside a plain read of the same file,
-// and whole sheets on full-size lists. Every list holds 32767 entries of 79 characters;
-// they are written to a temporary folder, which is the current directory while the
-// benchmarks run.
+// whole sheets on full-size lists, and prep mode's sheets made from lists held in memory.
+// Every full-size list holds 32767 entries of 79 characters; they are written to a temporary
+// folder, which is the current directory while the benchmarks run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +18,9 @@
 
 #include "generator/lists.h"
 #include "generator/sheet.h"
+#include "generator/sheet_format.h"
+#include "prep/list_cache.h"
+#include "runtime/list_folders.h"
 #include "runtime/random.h"
 
 namespace {
@@ -108,6 +111,84 @@ void BM_Sheet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
+
+// Prep mode's maker: every pick from a list read once.
+class InMemorySheet final : public SheetMaker {
+ public:
+  void Pick(std::string_view list, Entry& entry) override { PickReadEntry(list, entry); }
+};
+
+enum class PrepLists : std::int64_t { kFullSize, kShipped };
+
+// Reads every list of the chosen set into memory before the timing starts.
+void ReadPrepLists(PrepLists which, InMemorySheet& maker, Sheet& sheet) {
+  ForgetReadLists();
+  SetListFolders({which == PrepLists::kShipped ? FOLKFORGE_SHIPPED_LISTS : ""});
+  for (MenuChoice choice = 1; choice <= 9; ++choice) {
+    MakeSheet(choice, maker, sheet);
+  }
+  SeedRandom(1);
+}
+
+// One sheet of choice 1 made and formatted, as a prep run does for each: args are the
+// format and the lists.
+void BM_PrepSheet(benchmark::State& state) {
+  const auto format = static_cast<SheetFormat>(state.range(0));
+  InMemorySheet maker;
+  Sheet sheet{};
+  ReadPrepLists(static_cast<PrepLists>(state.range(1)), maker, sheet);
+  std::vector<char> out(kMaxSheetBytes);
+  std::uint64_t position = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    MakeSheet(1, maker, sheet);
+    bytes += FormatSheet(format, sheet, 1, ++position, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  ForgetReadLists();
+  SetListFolders({""});
+}
+BENCHMARK(BM_PrepSheet)
+    ->ArgNames({"format", "shipped"})
+    ->ArgsProduct({{static_cast<std::int64_t>(SheetFormat::kText), static_cast<std::int64_t>(SheetFormat::kJson),
+                    static_cast<std::int64_t>(SheetFormat::kCsv)},
+                   {static_cast<std::int64_t>(PrepLists::kFullSize), static_cast<std::int64_t>(PrepLists::kShipped)}});
+
+// The two halves of BM_PrepSheet apart, on the shipped lists: the draws, then the formatting.
+void BM_PrepMakeOnly(benchmark::State& state) {
+  InMemorySheet maker;
+  Sheet sheet{};
+  ReadPrepLists(PrepLists::kShipped, maker, sheet);
+  for (auto _ : state) {
+    MakeSheet(1, maker, sheet);
+    benchmark::DoNotOptimize(sheet);
+  }
+  ForgetReadLists();
+  SetListFolders({""});
+}
+BENCHMARK(BM_PrepMakeOnly);
+
+void BM_PrepFormatOnly(benchmark::State& state) {
+  const auto format = static_cast<SheetFormat>(state.range(0));
+  InMemorySheet maker;
+  Sheet sheet{};
+  ReadPrepLists(PrepLists::kShipped, maker, sheet);
+  MakeSheet(1, maker, sheet);
+  std::vector<char> out(kMaxSheetBytes);
+  std::uint64_t position = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FormatSheet(format, sheet, 1, ++position, out));
+    benchmark::ClobberMemory();
+  }
+  ForgetReadLists();
+  SetListFolders({""});
+}
+BENCHMARK(BM_PrepFormatOnly)
+    ->ArgName("format")
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kText))
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kJson))
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kCsv));
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -64,6 +64,34 @@ TEST(AllocationTest, FortySheetsAllocateAsOftenAsOne) {
   EXPECT_EQ(forty.allocations, one.allocations);
 }
 
+// Prep mode: the lists are read once and the sheets go through one fixed buffer, so a
+// thousand times the sheets, of every choice and in every format, allocate no more often.
+TEST(AllocationTest, PrepRunsAllocateAsOftenWhateverTheCount) {
+  const auto run_prep = [](const std::string& count, const std::string& format) {
+    TempDir dir;
+    WriteFixtureLists(dir);
+    RunOptions options;
+    options.stdout_path = "/dev/null";
+    options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
+    options.args = {"--lists", dir.path(), "--seed", "3", "-f", format, "-n", count};
+    for (int choice = 1; choice <= 9; ++choice) {
+      options.args.push_back(std::to_string(choice));
+    }
+    CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
+    run.allocations = dir.Read("allocations");
+    return run;
+  };
+  for (const std::string format : {"text", "json", "csv"}) {
+    SCOPED_TRACE(format);
+    const CountedRun few = run_prep("10", format);
+    const CountedRun many = run_prep("10000", format);
+    ASSERT_EQ(ExitCode(few.result), 0) << few.result.err;
+    ASSERT_EQ(ExitCode(many.result), 0) << many.result.err;
+    ASSERT_FALSE(few.allocations.empty()) << "no allocation report was written";
+    EXPECT_EQ(many.allocations, few.allocations);
+  }
+}
+
 TEST(AllocationTest, CountingLeavesTheDialogueAlone) {
   const std::string input = SessionInput({2, 9, 5});
   TempDir dir;
