@@ -112,35 +112,91 @@ void Text(Writer& w, const Sheet& sheet) {
   w.Put("\n\n");
 }
 
-// A JSON string: valid UTF-8, every control character escaped.
-void JsonString(Writer& w, std::string_view bytes) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  std::array<char, kEntryCapacity * 3> valid{};
-  const std::string_view text(valid.data(), ToValidUtf8(bytes, valid));
-  w.Put('"');
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto ch = static_cast<unsigned char>(text[k]);
-    unsigned control = 0x100;  // none
-    if (ch < 0x20 || ch == 0x7F) {
-      control = ch;
-    } else if (ch == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0) {
-      control = static_cast<unsigned char>(text[++k]);  // U+0080 to U+009F
+// How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
+// for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
+std::size_t WellFormedLength(std::string_view text, std::size_t k, std::size_t& maximal) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned lead = byte(k);
+  maximal = 1;
+  if (lead < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;  // the range of the second byte; later ones are always 80 to BF
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (k + at >= text.size()) {
+      return 0;
     }
-    if (control == '\n') {
-      w.Put("\\n");
-    } else if (control == '\t') {
-      w.Put("\\t");
-    } else if (control == '\r') {
-      w.Put("\\r");
-    } else if (control < 0x100) {
-      w.Put("\\u00");
-      w.Put(kHex[control >> 4]);
-      w.Put(kHex[control & 0xF]);
-    } else if (ch == '"' || ch == '\\') {
-      w.Put('\\');
+    const unsigned next = byte(k + at);
+    if (next < (at == 1 ? low : 0x80) || next > (at == 1 ? high : 0xBF)) {
+      return 0;
+    }
+    maximal = at + 1;
+  }
+  return length;
+}
+
+// A JSON string: valid UTF-8, every control character escaped. Plain ASCII, nearly all
+// of a list, is copied as it is; only other bytes go through the decoder.
+void JsonString(Writer& w, std::string_view text) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  const auto escape = [&w, kHex](unsigned control) {
+    switch (control) {
+      case '\n':
+        w.Put("\\n");
+        break;
+      case '\t':
+        w.Put("\\t");
+        break;
+      case '\r':
+        w.Put("\\r");
+        break;
+      default:
+        w.Put("\\u00");
+        w.Put(kHex[control >> 4]);
+        w.Put(kHex[control & 0xF]);
+    }
+  };
+  w.Put('"');
+  std::size_t k = 0;
+  while (k < text.size()) {
+    const auto ch = static_cast<unsigned char>(text[k]);
+    if (ch >= 0x20 && ch < 0x7F) {
+      if (ch == '"' || ch == '\\') {
+        w.Put('\\');
+      }
       w.Put(static_cast<char>(ch));
+      ++k;
+    } else if (ch < 0x80) {
+      escape(ch);  // C0 and DEL
+      ++k;
     } else {
-      w.Put(static_cast<char>(ch));
+      std::size_t maximal = 1;
+      const std::size_t length = WellFormedLength(text, k, maximal);
+      if (length == 0) {
+        w.Put(kReplacement);
+        k += maximal;
+      } else if (ch == 0xC2 && static_cast<unsigned char>(text[k + 1]) < 0xA0) {
+        escape(static_cast<unsigned char>(text[k + 1]));  // C1, U+0080 to U+009F
+        k += 2;
+      } else {
+        w.Put(text.substr(k, length));
+        k += length;
+      }
     }
   }
   w.Put('"');
@@ -186,7 +242,11 @@ void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t posit
 
 // RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are.
 void CsvField(Writer& w, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool quoted = false;
+  for (const char ch : text) {
+    quoted = quoted || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+  }
+  if (!quoted) {
     w.Put(text);
     return;
   }
@@ -222,44 +282,6 @@ void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t positi
   w.Put(',');
   CsvField(w, sheet.personality.View());
   w.Put("\r\n");
-}
-
-// How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
-// for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
-std::size_t WellFormedLength(std::string_view text, std::size_t k, std::size_t& maximal) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned lead = byte(k);
-  maximal = 1;
-  if (lead < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;  // the range of the second byte; later ones are always 80 to BF
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (k + at >= text.size()) {
-      return 0;
-    }
-    const unsigned next = byte(k + at);
-    if (next < (at == 1 ? low : 0x80) || next > (at == 1 ? high : 0xBF)) {
-      return 0;
-    }
-    maximal = at + 1;
-  }
-  return length;
 }
 
 }  // namespace
