@@ -241,10 +241,16 @@ Options ParseCommandLine(int argc, char** argv) {
         options.seed = static_cast<std::uint16_t>(*seed);
         break;
       }
-      case 'l':
+      case 'l': {
         CheckFolder(optarg);
-        options.lists = optarg;
+        // "dir/" names the same folder as "dir", and a report should not show "dir//x.lst".
+        std::string folder = optarg;
+        while (folder.size() > 1 && folder.back() == '/') {
+          folder.pop_back();
+        }
+        options.lists = folder;
         break;
+      }
       case 'n': {
         const auto count = ParseNumber(optarg, 1, 2147483647);
         if (!count) {
