@@ -458,78 +458,19 @@ TEST_F(LogTest, AFailureKeepsTheSheetsShownBeforeIt) {
 // the signal goes when the screen has shown the given number of pauses.
 RunResult RunUntilWaiting(const std::string& dir, const std::vector<std::string>& args, const std::string& keys,
                           std::size_t pauses, int signal_number) {
-  int in[2];
-  int out[2];
-  int err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
-  }
-  ProgramEnvironment environment({});
-  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-      close(fd);
-    }
-    if (chdir(dir.c_str()) != 0) {
-      _exit(126);
-    }
-    execve(kProgram.c_str(), argv.data(), environment.Pointers());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  RunResult result;
   bool signalled = false;
-  const auto deadline = std::chrono::steady_clock::now() + kPtyTimeout;
-  int open_pipes = 2;
-  while (open_pipes > 0 && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    if (poll(fds, 2, 50) < 0 && errno != EINTR) {
-      break;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP)) != 0) {
-        char chunk[4096];
-        const ssize_t got = read(fds[k].fd, chunk, sizeof chunk);
-        if (got > 0) {
-          (k == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(got));
-        } else {
-          close(fds[k].fd);
-          (k == 0 ? out[0] : err[0]) = -1;
-          --open_pipes;
-        }
-      }
-    }
+  const auto enough_pauses = [&](const std::string& out) {
     std::size_t shown = 0;
-    for (std::size_t at = 0; (at = result.out.find(kPause, at)) != std::string::npos; at += kPause.size()) {
+    for (std::size_t at = 0; (at = out.find(kPause, at)) != std::string::npos; at += kPause.size()) {
       ++shown;
     }
-    if (!signalled && shown >= pauses) {
-      kill(child, signal_number);
-      signalled = true;
-    }
-  }
+    signalled = signalled || shown >= pauses;
+    return signalled;
+  };
+  const RunResult result = RunBinary(
+      kProgram, dir,
+      RunOptions{.input = keys, .args = args, .signal_when = enough_pauses, .signal_number = signal_number});
   EXPECT_TRUE(signalled) << "the screen showed no " << pauses << " pauses: " << result.out;
-  kill(child, SIGKILL);  // too late by now, unless it hung
-  for (const int fd : {in[1], out[0], err[0]}) {
-    if (fd >= 0) {
-      close(fd);
-    }
-  }
-  waitpid(child, &result.status, 0);
   return result;
 }
 

@@ -174,7 +174,8 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
-  if (pending.empty()) {
+  bool signalled = false;
+  if (pending.empty() && !options.signal_when) {
     close(in[1]);
     in[1] = -1;
   }
@@ -183,7 +184,7 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
       kill(child, SIGKILL);
       break;
     }
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {pending.empty() ? -1 : in[1], POLLOUT, 0}};
     if (poll(fds, 3, 100) < 0 && errno != EINTR) {
       break;
     }
@@ -204,10 +205,14 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
       if (put > 0) {
         pending.remove_prefix(static_cast<std::size_t>(put));
       }
-      if (put < 0 || pending.empty()) {
+      if (put < 0 || (pending.empty() && !options.signal_when)) {
         close(in[1]);
         in[1] = -1;
       }
+    }
+    if (options.signal_when && !signalled && options.signal_when(result.out)) {
+      kill(child, options.signal_number);
+      signalled = true;
     }
   }
   if (in[1] >= 0) {

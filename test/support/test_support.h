@@ -84,6 +84,10 @@ struct RunOptions {
   std::map<std::string, std::string> env{};  // added to a minimal environment
   int uid = -1;                              // run as this user and group when set
   std::vector<std::string> args{};           // the program's arguments
+  // When set: standard input stays open once the input is in, so the program waits for more,
+  // and signal_number is sent the first time this says yes to the output so far.
+  std::function<bool(const std::string& out)> signal_when{};
+  int signal_number = 0;
 };
 
 struct RunResult {
