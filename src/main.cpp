@@ -17,6 +17,6 @@ int main(int argc, char** argv) {
     }
   }
   StartProgram();
-  RunProgram(DialogueSettings{options.seed, options.log.has_value()});
+  RunProgram(DialogueSettings{options.seed});
   EndProgram(FinishLog());
 }

@@ -91,8 +91,7 @@ constexpr std::string_view kVersion =
 // --help and --version answer on standard output, and a lost answer is a failure.
 [[noreturn]] void Answer(const std::string& text) {
   if (!WriteAll(STDOUT_FILENO, text) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
-    (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": write error: " + std::strerror(errno) + "\n");
-    _exit(EXIT_FAILURE);
+    ExitForWriteError(errno);
   }
   _exit(EXIT_SUCCESS);
 }
@@ -241,16 +240,10 @@ Options ParseCommandLine(int argc, char** argv) {
         options.seed = static_cast<std::uint16_t>(*seed);
         break;
       }
-      case 'l': {
+      case 'l':
         CheckFolder(optarg);
-        // "dir/" names the same folder as "dir", and a report should not show "dir//x.lst".
-        std::string folder = optarg;
-        while (folder.size() > 1 && folder.back() == '/') {
-          folder.pop_back();
-        }
-        options.lists = folder;
+        options.lists = optarg;
         break;
-      }
       case 'n': {
         const auto count = ParseNumber(optarg, 1, 2147483647);
         if (!count) {

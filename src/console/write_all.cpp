@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -23,4 +25,11 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
   }
   return true;
+}
+
+void ExitForWriteError(int error) {
+  (void)WriteAll(STDERR_FILENO, "folkforge: write error: ");
+  (void)WriteAll(STDERR_FILENO, std::strerror(error));
+  (void)WriteAll(STDERR_FILENO, "\n");
+  _exit(EXIT_FAILURE);
 }

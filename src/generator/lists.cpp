@@ -24,8 +24,12 @@ Picker picker{};
 
 }  // namespace
 
+std::string_view EntryText(std::string_view line) {
+  return line.substr(0, std::min(line.find('\0'), kEntryCapacity));
+}
+
 void SetEntry(Entry& entry, std::string_view line) {
-  line = line.substr(0, std::min(line.find('\0'), kEntryCapacity));
+  line = EntryText(line);
   std::copy(line.begin(), line.end(), entry.bytes.begin());
   entry.length = line.size();
 }

@@ -16,7 +16,10 @@ struct Entry {
   [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
 };
 
-// Sets entry to the text of line, up to its first zero character.
+// The text of a list line: up to its first zero character, at most kEntryCapacity.
+std::string_view EntryText(std::string_view line);
+
+// Sets entry to the text of line.
 void SetEntry(Entry& entry, std::string_view line);
 
 // Draws one entry of the named list file, opened afresh, and writes it with no line end;

@@ -147,7 +147,7 @@ void RunProgram(const DialogueSettings& settings) {
       break;
     }
     const Sheet& sheet = PrintCharacterSheet(menu_choice);
-    if (settings.log) {
+    if (LogIsOpen()) {
       KeepInLog(sheet);
     }
     PauseScreen();

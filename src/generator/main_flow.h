@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-// What the command line may change about the dialogue; nothing, by default.
+// What the command line may change about the dialogue; nothing, by default. Whether sheets
+// also go to a log is the log's own to say (LogIsOpen).
 struct DialogueSettings {
   std::optional<std::uint16_t> seed;  // instead of the clock's
-  bool log = false;                   // every sheet shown also goes to the log
 };
 
 // Runs the whole dialogue; returns when the user chooses 0.

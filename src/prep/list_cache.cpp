@@ -54,9 +54,8 @@ ReadList& Read(std::string_view name) {
     std::array<char, kEntryCapacity> line{};
     for (std::size_t k = 0; k < count; ++k) {
       ReadFileLine(file, line);
-      Entry entry{};
-      SetEntry(entry, std::string_view(line.data(), line.size()));
-      list.bytes.insert(list.bytes.end(), entry.bytes.begin(), entry.bytes.begin() + static_cast<std::ptrdiff_t>(entry.length));
+      const std::string_view text = EntryText(std::string_view(line.data(), line.size()));
+      list.bytes.insert(list.bytes.end(), text.begin(), text.end());
       list.starts.push_back(static_cast<std::uint32_t>(list.bytes.size()));
     }
   }
@@ -68,10 +67,11 @@ ReadList& Read(std::string_view name) {
 
 }  // namespace
 
-bool ListIsRead(std::string_view name) { return Find(name) != nullptr; }
-
-void PickReadEntry(std::string_view name, Entry& entry) {
+void PickReadEntry(std::string_view name, Entry& entry, void (*before_reading)()) {
   ReadList* found = Find(name);
+  if (found == nullptr && before_reading != nullptr) {
+    before_reading();
+  }
   const ReadList& list = found != nullptr ? *found : Read(name);
   if (list.count < 1) {
     // No valid draw: the pick's one draw still happens, as it does on the screen.

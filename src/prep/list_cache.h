@@ -6,12 +6,9 @@
 
 #include "generator/lists.h"
 
-// True when the named list has already been read in this run.
-bool ListIsRead(std::string_view name);
-
-// Draws one entry of the named list, reading the list on its first use: the same one draw,
-// and the same entry, as a pick from the file.
-void PickReadEntry(std::string_view name, Entry& entry);
+// Draws one entry of the named list, reading the list on its first use (before_reading, when
+// given, is called just before): the same one draw, and the same entry, as a pick from the file.
+void PickReadEntry(std::string_view name, Entry& entry, void (*before_reading)() = nullptr);
 
 // Forgets every list read, so the next pick reads its list again.
 void ForgetReadLists();

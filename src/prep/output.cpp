@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/write_all.h"
@@ -15,16 +14,9 @@ namespace {
 std::array<char, std::size_t{128} * 1024> gathered;
 std::size_t gathered_length = 0;
 
-[[noreturn]] void WriteError(int error) {
-  (void)WriteAll(STDERR_FILENO, std::string_view("folkforge: write error: "));
-  (void)WriteAll(STDERR_FILENO, std::strerror(error));
-  (void)WriteAll(STDERR_FILENO, std::string_view("\n"));
-  _exit(EXIT_FAILURE);
-}
-
 void WriteOut(std::string_view bytes) {
   if (!WriteAll(STDOUT_FILENO, bytes)) {
-    WriteError(errno);
+    ExitForWriteError(errno);
   }
 }
 
@@ -61,6 +53,6 @@ void FinishOutput() {
   FlushOutput();
   // A file system may report a lost write only when the file is closed.
   if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-    WriteError(errno);
+    ExitForWriteError(errno);
   }
 }

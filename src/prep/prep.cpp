@@ -17,12 +17,7 @@ namespace {
 // that a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker {
  public:
-  void Pick(std::string_view list, Entry& entry) override {
-    if (!ListIsRead(list)) {
-      FlushOutput();
-    }
-    PickReadEntry(list, entry);
-  }
+  void Pick(std::string_view list, Entry& entry) override { PickReadEntry(list, entry, FlushOutput); }
 };
 
 }  // namespace

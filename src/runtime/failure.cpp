@@ -20,7 +20,7 @@ extern "C" const char __executable_start[];  // NOLINT(bugprone-reserved-identif
 namespace {
 
 constexpr std::string_view kDumpName = "ERRORINF.$$$";
-constexpr std::string_view kFinalLine = "Runtime Error - ERRORINF.$$$ Created\r\n";
+constexpr std::string_view kFinalLine = "Runtime Error - ERRORINF.$$$ Created";
 constexpr std::size_t kMessageShown = 80;
 constexpr std::size_t kFileNameShown = 64;
 // Room for a whole path, folder and all, and the words around it.
@@ -97,12 +97,8 @@ void WriteDump(std::uint16_t number, ErrorLocation location) {
     WriteNewline();
   }
   WriteDump(number, location);
-  if (reports_to_standard_error) {
-    WriteStandardError(kFinalLine.substr(0, kFinalLine.size() - 2));
-    WriteStandardError("\n");
-  } else {
-    WriteStandardError(kFinalLine);
-  }
+  WriteStandardError(kFinalLine);
+  WriteStandardError(reports_to_standard_error ? "\n" : "\r\n");
   RestoreTerminal();
   _exit(number & 0xFF);  // nothing else runs before the end
 }

@@ -13,6 +13,14 @@ namespace {
 // The current folder alone, as a program that was given no folders has always read.
 std::vector<std::string> folders{""};
 
+// "dir/" is "dir": a name joined to it, or a report naming it, shows no "dir//".
+std::string_view WithoutTrailingSlashes(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') {
+    folder.remove_suffix(1);
+  }
+  return folder;
+}
+
 void AddFolder(std::vector<std::string>& to, std::string folder) {
   for (const std::string& known : to) {
     if (known == folder) {
@@ -27,9 +35,7 @@ void AddDataFolder(std::vector<std::string>& to, std::string_view base) {
   if (base.empty() || base.front() != '/') {
     return;
   }
-  while (base.size() > 1 && base.back() == '/') {
-    base.remove_suffix(1);
-  }
+  base = WithoutTrailingSlashes(base);
   AddFolder(to, std::string(base == "/" ? "" : base) + "/folkforge");
 }
 
@@ -44,7 +50,12 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-void SetListFolders(std::vector<std::string> in_order) { folders = std::move(in_order); }
+void SetListFolders(std::vector<std::string> in_order) {
+  for (std::string& folder : in_order) {
+    folder = WithoutTrailingSlashes(folder);
+  }
+  folders = std::move(in_order);
+}
 
 std::vector<std::string> DefaultListFolders() {
   std::vector<std::string> found{""};
