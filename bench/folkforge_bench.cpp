@@ -30,13 +30,10 @@ namespace fs = std::filesystem;
 constexpr int kEntries = 32767;
 constexpr std::size_t kEntryLength = 79;
 constexpr std::size_t kReadBlock = 64 * 1024;
-constexpr const char* kPickedList = "lastname.lst";
+const std::string kPickedList(ListFileName(ListId::kLastName));
 constexpr const char* kPickName = "BM_PickFromFullList";
 constexpr const char* kReadName = "BM_ReadFullList";
 
-constexpr std::array<const char*, 14> kListNames = {
-    "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
-    "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst"};
 
 std::string FullList() {
   std::string bytes = std::to_string(kEntries) + "\r\n";
@@ -83,9 +80,10 @@ BENCHMARK(BM_RandomBelow)->Arg(0)->Arg(6)->Arg(kEntries);
 
 void BM_PickFromFullList(benchmark::State& state) {
   SeedRandom(1);
-  const QuietStdout quiet;
+  Entry entry{};
   for (auto _ : state) {
-    PickListEntry(kPickedList);
+    PickListEntry(kPickedList, entry);
+    benchmark::DoNotOptimize(entry);
   }
 }
 BENCHMARK(BM_PickFromFullList)->Unit(benchmark::kMicrosecond);
@@ -94,7 +92,7 @@ BENCHMARK(BM_PickFromFullList)->Unit(benchmark::kMicrosecond);
 void BM_ReadFullList(benchmark::State& state) {
   std::vector<char> block(kReadBlock);
   for (auto _ : state) {
-    const int fd = open(kPickedList, O_RDONLY | O_CLOEXEC);
+    const int fd = open(kPickedList.c_str(), O_RDONLY | O_CLOEXEC);
     while (read(fd, block.data(), block.size()) > 0) {
     }
     close(fd);
@@ -106,8 +104,9 @@ BENCHMARK(BM_ReadFullList)->Unit(benchmark::kMicrosecond);
 void BM_Sheet(benchmark::State& state) {
   SeedRandom(1);
   const QuietStdout quiet;
+  Sheet sheet{};
   for (auto _ : state) {
-    PrintCharacterSheet(static_cast<std::uint16_t>(state.range(0)));
+    PrintCharacterSheet(static_cast<std::uint16_t>(state.range(0)), sheet);
   }
 }
 BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
@@ -115,14 +114,16 @@ BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 // Prep mode's maker: every pick from a list read once.
 class InMemorySheet final : public SheetMaker {
  public:
-  void Pick(std::string_view list, Entry& entry) override { PickReadEntry(list, entry); }
+  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry); }
+
+ private:
+  ListCache lists_;
 };
 
 enum class PrepLists : std::int64_t { kFullSize, kShipped };
 
 // Reads every list of the chosen set into memory before the timing starts.
 void ReadPrepLists(PrepLists which, InMemorySheet& maker, Sheet& sheet) {
-  ForgetReadLists();
   SetListFolders({which == PrepLists::kShipped ? FOLKFORGE_SHIPPED_LISTS : ""});
   for (MenuChoice choice = 1; choice <= 9; ++choice) {
     MakeSheet(choice, maker, sheet);
@@ -146,7 +147,6 @@ void BM_PrepSheet(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-  ForgetReadLists();
   SetListFolders({""});
 }
 BENCHMARK(BM_PrepSheet)
@@ -164,7 +164,6 @@ void BM_PrepMakeOnly(benchmark::State& state) {
     MakeSheet(1, maker, sheet);
     benchmark::DoNotOptimize(sheet);
   }
-  ForgetReadLists();
   SetListFolders({""});
 }
 BENCHMARK(BM_PrepMakeOnly);
@@ -181,7 +180,6 @@ void BM_PrepFormatOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(FormatSheet(format, sheet, 1, ++position, out));
     benchmark::ClobberMemory();
   }
-  ForgetReadLists();
   SetListFolders({""});
 }
 BENCHMARK(BM_PrepFormatOnly)
@@ -231,7 +229,8 @@ int main(int argc, char** argv) {
   const fs::path folder = pattern;
   const fs::path started_in = fs::current_path();
   const std::string list = FullList();
-  for (const char* name : kListNames) {
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    const std::string name(ListFileName(static_cast<ListId>(k)));
     std::ofstream(folder / name, std::ios::binary) << list;
   }
   fs::current_path(folder);

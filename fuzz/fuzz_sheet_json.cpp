@@ -142,7 +142,7 @@ class FixedEntries final : public SheetMaker {
  public:
   explicit FixedEntries(const std::array<std::string, 3>& lines) : lines_(lines) {}
 
-  void Pick(std::string_view /*list*/, Entry& entry) override {
+  void Pick(ListId /*list*/, Entry& entry) override {
     entry.bytes.fill('\x85');
     SetEntry(entry, lines_.at(next_++));
   }
@@ -223,15 +223,6 @@ void CheckString(const Json& sheet, std::string_view key, std::string_view bytes
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input input = Split(data, size);
-
-  // The one place ill-formed text is mended, checked on its own so a failure points at it.
-  for (const std::string& line : input.lines) {
-    const std::string_view text = TextOf(line);
-    std::vector<char> valid(3 * text.size());
-    const std::size_t used = ToValidUtf8(text, valid);
-    Require(std::string_view(valid.data(), used) == Expected(text), kSubject, 0,
-            "ToValidUtf8 differs from the maximal-subpart model");
-  }
 
   FixedEntries entries(input.lines);
   Sheet sheet{};

@@ -1,5 +1,5 @@
 #include "cli/options.h"
-#include "generator/main_flow.h"
+#include "generator/dialogue.h"
 #include "prep/prep.h"
 #include "runtime/list_folders.h"
 #include "runtime/log_file.h"

@@ -8,18 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "console/write_all.h"
+#include "folkforge/version.h"
+#include "generator/choices.h"
 #include "runtime/list_folders.h"
 
 namespace {
-
-constexpr std::string_view kProgramName = "folkforge";
-
-constexpr std::array<std::string_view, 9> kChoiceWords = {
-    "male-human", "female-human", "male-elf",    "female-elf",    "male-dwarf",
-    "female-dwarf", "male-wolfen", "female-wolfen", "d-bee",
-};
 
 constexpr int kLogOption = 256;
 
@@ -53,11 +49,12 @@ constexpr std::string_view kUsage =
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
-    "CHOICE is a menu number or its word:\n"
-    "  1 male-human     4 female-elf     7 male-wolfen\n"
-    "  2 female-human   5 male-dwarf     8 female-wolfen\n"
-    "  3 male-elf       6 female-dwarf   9 d-bee\n"
-    "\n";
+    "CHOICE is a menu number or its word:\n";
+
+// The choices' table of the help: numbers and words, down each column first.
+constexpr std::size_t kChoiceColumns = 3;
+constexpr std::size_t kChoiceIndent = 2;
+constexpr std::size_t kChoiceCellWidth = 17;
 
 constexpr std::string_view kExamples =
     "\n"
@@ -80,8 +77,7 @@ constexpr std::string_view kExitStatus =
     "  160  a list file could not be closed\n"
     "  162  a list file could not be opened\n";
 
-constexpr std::string_view kVersion =
-    "folkforge " FOLKFORGE_VERSION "\n"
+constexpr std::string_view kCopyright =
     "Copyright (C) 2026 The Folkforge authors.\n"
     "License MIT: the MIT License, in the file LICENSE of the source and in\n"
     "/usr/share/doc/folkforge/copyright of the Debian package.\n"
@@ -96,9 +92,26 @@ constexpr std::string_view kVersion =
   _exit(EXIT_SUCCESS);
 }
 
+std::string ChoiceTable() {
+  const std::span<const Choice> choices = AllChoices();
+  const std::size_t rows = (choices.size() + kChoiceColumns - 1) / kChoiceColumns;
+  std::string table;
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::string line;
+    for (std::size_t k = row; k < choices.size(); k += rows) {
+      line.resize(kChoiceIndent + (k / rows) * kChoiceCellWidth, ' ');
+      line += std::to_string(choices[k].number) + " " + std::string(choices[k].word);
+    }
+    table += line + "\n";
+  }
+  return table;
+}
+
 // The folders are this run's: the environment's, or the one --lists named before --help.
 std::string HelpText(const std::optional<std::string>& lists) {
   std::string text(kUsage);
+  text += ChoiceTable();
+  text += "\n";
   if (lists) {
     text += "With --lists, every list file is read from\n  " + *lists + "\n";
   } else {
@@ -199,22 +212,18 @@ void CheckFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string_view ChoiceWord(std::uint16_t choice) {
-  return choice >= 1 && choice <= kChoiceWords.size() ? kChoiceWords[choice - 1] : std::string_view();
-}
-
 std::uint16_t ParseChoice(std::string_view text) {
-  for (std::size_t choice = 1; choice <= kChoiceWords.size(); ++choice) {
-    if (text == kChoiceWords[choice - 1] || (text.size() == 1 && text[0] == static_cast<char>('0' + choice))) {
-      return static_cast<std::uint16_t>(choice);
+  for (const Choice& choice : AllChoices()) {
+    if (text == choice.word || text == std::to_string(choice.number)) {
+      return choice.number;
     }
   }
   return 0;
 }
 
 void UsageError(std::string_view message) {
-  (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(message) + "\n" +
-                              "Try 'folkforge --help' for more information.\n");
+  (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(message) + "\n" + "Try '" +
+                                    std::string(kProgramName) + " --help' for more information.\n");
   _exit(2);
 }
 
@@ -231,7 +240,7 @@ Options ParseCommandLine(int argc, char** argv) {
       case 'h':
         Answer(HelpText(options.lists));
       case 'V':
-        Answer(std::string(kVersion));
+        Answer(std::string(kProgramName) + " " + std::string(kProgramVersion) + "\n" + std::string(kCopyright));
       case 's': {
         const auto seed = ParseNumber(optarg, 0, 65535);
         if (!seed) {

@@ -22,9 +22,6 @@ struct Options {
   std::optional<std::string> log;      // --log: the file every shown sheet is appended to
 };
 
-// The word of menu choice 1 to 9, as the command line takes it.
-std::string_view ChoiceWord(std::uint16_t choice);
-
 // The menu number of a command-line choice ("3" or "male-elf"), or 0 for none.
 std::uint16_t ParseChoice(std::string_view text);
 

@@ -9,21 +9,13 @@
 
 namespace {
 
-const std::vector<std::string> kWords = {"male-human",   "female-human", "male-elf",      "female-elf", "male-dwarf",
-                                         "female-dwarf", "male-wolfen",  "female-wolfen", "d-bee"};
-
-TEST(ChoiceTest, EveryChoiceHasAWordThatParsesBackToIt) {
+TEST(ChoiceTest, EveryChoiceParsesFromItsWordAndItsNumber) {
+  const std::vector<std::string> words = {"male-human",   "female-human", "male-elf",      "female-elf", "male-dwarf",
+                                          "female-dwarf", "male-wolfen",  "female-wolfen", "d-bee"};
   for (std::uint16_t choice = 1; choice <= 9; ++choice) {
     SCOPED_TRACE(choice);
-    EXPECT_EQ(ChoiceWord(choice), kWords[choice - 1U]);
-    EXPECT_EQ(ParseChoice(ChoiceWord(choice)), choice);
+    EXPECT_EQ(ParseChoice(words[choice - 1U]), choice);
     EXPECT_EQ(ParseChoice(std::to_string(choice)), choice);
-  }
-}
-
-TEST(ChoiceTest, NoWordOutsideTheMenu) {
-  for (const std::uint16_t choice : {0, 10, 65535}) {
-    EXPECT_EQ(ChoiceWord(choice), "") << choice;
   }
 }
 

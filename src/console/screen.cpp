@@ -72,5 +72,3 @@ void ClearScreen() {
 }
 
 bool OutputLineOpen() { return output_line_open; }
-
-void CloseOutputLine() { output_line_open = false; }

@@ -14,7 +14,8 @@ void WriteNewline();
 // The decimal digits of value, most significant first, formed in digits.
 std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits);
 
-// Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0.
+// Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0 (the
+// program's only use); a negative width, left-aligned, is kept for the tests of the padding.
 void WriteNumber(std::uint16_t value, std::int16_t width);
 
 // Blanks the display and puts the cursor top left; standard output gets none of it.
@@ -22,6 +23,3 @@ void ClearScreen();
 
 // True when text has been written since the last line end.
 bool OutputLineOpen();
-
-// Marks the output line closed without writing, as after a line read.
-void CloseOutputLine();

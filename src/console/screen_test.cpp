@@ -49,8 +49,6 @@ TEST(OutputLineTest, EveryWriteOpensTheLineAndOnlyALineEndClosesIt) {
     EXPECT_TRUE(OutputLineOpen());
     ClearScreen();
     EXPECT_TRUE(OutputLineOpen());
-    CloseOutputLine();
-    EXPECT_FALSE(OutputLineOpen());
   });
   // No controlling terminal is needed for this: the clear never reaches standard output.
   EXPECT_EQ(written, "\r\n\r\n\r\n3");

@@ -2,27 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
-#include "console/screen.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
 #include "runtime/text_file.h"
-
-namespace {
-
-constexpr std::size_t kCapacity = kEntryCapacity;
-
-struct Picker {
-  std::array<char, kCapacity> name;
-  TextFile file;
-  std::array<char, kCapacity> entry;
-  std::uint16_t line_counter;
-};
-
-Picker picker{};
-
-}  // namespace
 
 std::string_view EntryText(std::string_view line) {
   return line.substr(0, std::min(line.find('\0'), kEntryCapacity));
@@ -30,34 +15,38 @@ std::string_view EntryText(std::string_view line) {
 
 void SetEntry(Entry& entry, std::string_view line) {
   line = EntryText(line);
+  assert(line.size() <= entry.bytes.size());
   std::copy(line.begin(), line.end(), entry.bytes.begin());
   entry.length = line.size();
 }
 
-void PickListEntry(std::string_view name, Entry* entry) {
-  picker.name.fill('\0');
-  name = name.substr(0, std::min(name.size(), kCapacity));
-  std::copy(name.begin(), name.end(), picker.name.begin());
-  picker.file = OpenTextFile(std::string_view(picker.name.data(), kCapacity));
-  const std::int16_t count = ReadFileInteger(picker.file);
-  picker.line_counter = 0;
+std::uint16_t DrawListLine(std::int16_t count) {
   if (count < 1) {
-    // No valid draw: the one draw of a pick still happens, so later draws keep their order.
     RandomBelow(0);
-    WriteText("");
-    if (entry != nullptr) {
-      entry->length = 0;
-    }
-  } else {
-    const std::uint16_t target = CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
-    do {
-      ReadFileLine(picker.file, picker.entry);
-      picker.line_counter = CheckedAdd(picker.line_counter, 1);
-    } while (picker.line_counter != target);
-    WriteText(std::string_view(picker.entry.data(), kCapacity));
-    if (entry != nullptr) {
-      SetEntry(*entry, std::string_view(picker.entry.data(), kCapacity));
-    }
+    return 0;
   }
-  CloseTextFile(picker.file);
+  return CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
+}
+
+void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&)) {
+  // The name as the reader takes it: a fixed field, zero-padded.
+  std::array<char, kEntryCapacity> field{};
+  name = name.substr(0, std::min(name.size(), field.size()));
+  std::copy(name.begin(), name.end(), field.begin());
+  const TextFile file = OpenTextFile(std::string_view(field.data(), field.size()));
+  const std::uint16_t target = DrawListLine(ReadFileInteger(file));
+  entry.length = 0;
+  if (target != 0) {
+    std::array<char, kEntryCapacity> line{};
+    std::uint16_t line_counter = 0;
+    do {
+      ReadFileLine(file, line);
+      line_counter = CheckedAdd(line_counter, 1);
+    } while (line_counter != target);
+    SetEntry(entry, std::string_view(line.data(), line.size()));
+  }
+  if (drawn != nullptr) {
+    drawn(entry);
+  }
+  CloseTextFile(file);
 }

@@ -1,8 +1,9 @@
-// Name and personality lists: one entry drawn at random from a list file and written out.
+// Name and personality lists: one entry drawn at random from a list file.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The longest entry a list line gives.
@@ -22,6 +23,10 @@ std::string_view EntryText(std::string_view line);
 // Sets entry to the text of line.
 void SetEntry(Entry& entry, std::string_view line);
 
-// Draws one entry of the named list file, opened afresh, and writes it with no line end;
-// entry, when given, receives it too.
-void PickListEntry(std::string_view name, Entry* entry = nullptr);
+// The one draw of a pick from a list of count entries: the line to take, 1 to count, or 0 when
+// the count (below 1) allows no valid draw, which still takes its one draw and gives an empty entry.
+std::uint16_t DrawListLine(std::int16_t count);
+
+// Draws one entry of the named list file, opened afresh, into entry; drawn, when given, is
+// called with it before the file is closed, so that a close that fails finds it shown.
+void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&) = nullptr);

@@ -10,7 +10,6 @@
 
 namespace {
 
-using testing_support::CaptureStdout;
 using testing_support::TempDir;
 
 // The first two raw words after SeedRandom(seed).
@@ -27,7 +26,10 @@ struct Pick {
 
 Pick PickAfterSeed(const TempDir& dir, std::uint16_t seed) {
   SeedRandom(seed);
-  Pick pick{CaptureStdout([&] { PickListEntry(dir.File("abc.lst")); }), 0};
+  Entry entry{};
+  entry.length = 99;  // a pick always sets it
+  PickListEntry(dir.File("abc.lst"), entry);
+  Pick pick{std::string(entry.View()), 0};
   pick.next_word = RandomBelow(0);
   return pick;
 }

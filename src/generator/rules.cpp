@@ -1,18 +1,12 @@
 #include "generator/rules.h"
 
+#include <cassert>
+
+#include "generator/choices.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
 
 namespace {
-
-constexpr RaceProfile kHuman{{3, 3, 3, 3, 3, 3, 3, 3}, 5, 18, 120, 90};
-constexpr RaceProfile kElf{{3, 3, 2, 3, 4, 3, 5, 3}, 6, 6, 150, 80};
-constexpr RaceProfile kDwarf{{3, 3, 2, 4, 3, 4, 2, 2}, 3, 14, 150, 50};
-constexpr RaceProfile kWolfen{{3, 3, 2, 4, 3, 3, 3, 4}, 7, 24, 350, 150};
-constexpr std::uint16_t kDBeeHeightBaseFeet = 4;
-constexpr std::uint16_t kDBeeWeightBasePounds = 100;
-
-CharacterRecord character{};
 
 std::uint16_t RollDie() { return CheckedAdd(RandomBelow(6), 1); }
 
@@ -22,31 +16,22 @@ std::uint16_t DrawFromOne(std::uint16_t n) { return CheckedAdd(RandomBelow(n), 1
 }  // namespace
 
 RaceProfile ProfileForChoice(MenuChoice choice) {
-  switch (choice) {
-    case 1:
-    case 2:
-      return kHuman;
-    case 3:
-    case 4:
-      return kElf;
-    case 5:
-    case 6:
-      return kDwarf;
-    case 7:
-    case 8:
-      return kWolfen;
-    default: {
-      RaceProfile profile{};
-      for (auto& dice : profile.dice) {
-        dice = DrawFromOne(4);
-      }
-      profile.height_base_feet = kDBeeHeightBaseFeet;
-      profile.height_range_inches = DrawFromOne(48);
-      profile.weight_base_pounds = kDBeeWeightBasePounds;
-      profile.weight_range_pounds = DrawFromOne(140);
-      return profile;
-    }
+  const Choice* row = FindChoice(choice);
+  assert(row != nullptr && "only choices 1 to 9 have a profile");
+  if (row == nullptr) {
+    return {};
   }
+  if (!row->drawn) {
+    return row->profile;
+  }
+  // The dice in attribute order, then the height range, then the weight range.
+  RaceProfile profile = row->profile;
+  for (auto& dice : profile.dice) {
+    dice = DrawFromOne(dice);
+  }
+  profile.height_range_inches = DrawFromOne(profile.height_range_inches);
+  profile.weight_range_pounds = DrawFromOne(profile.weight_range_pounds);
+  return profile;
 }
 
 void RollAttribute(std::uint16_t dice, std::uint16_t& attribute) {
@@ -58,38 +43,25 @@ void RollAttribute(std::uint16_t dice, std::uint16_t& attribute) {
   }
 }
 
-void GenerateCharacter(MenuChoice choice, const RaceProfile& profile) {
-  character.attributes.fill(0);
+CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile) {
+  CharacterRecord character{};
   for (std::size_t a = 0; a < kAttributeCount; ++a) {
     RollAttribute(profile.dice[a], character.attributes[a]);
   }
   // After all rolls, so a bonus never counts toward the extra die.
-  switch (choice) {
-    case 3:
-    case 4:
-      character.attributes[kIQ] = CheckedAdd(character.attributes[kIQ], 1);
-      break;
-    case 5:
-    case 6:
-      character.attributes[kPS] = CheckedAdd(character.attributes[kPS], 2);
-      break;
-    case 7:
-    case 8:
-      character.attributes[kPS] = CheckedAdd(character.attributes[kPS], 1);
-      break;
-    default:
-      break;
+  if (const Choice* row = FindChoice(choice); row != nullptr && row->bonus.amount != 0) {
+    std::uint16_t& attribute = character.attributes[row->bonus.attribute];
+    attribute = CheckedAdd(attribute, row->bonus.amount);
   }
   character.height_total_inches =
       CheckedAdd(CheckedMul(12, profile.height_base_feet), RandomBelow(profile.height_range_inches));
   character.height_feet = static_cast<std::uint16_t>(character.height_total_inches / 12);
   character.height_inches = static_cast<std::uint16_t>(character.height_total_inches % 12);
   character.weight_pounds = CheckedAdd(profile.weight_base_pounds, RandomBelow(profile.weight_range_pounds));
+  return character;
 }
 
-const CharacterRecord& CurrentCharacter() { return character; }
-
-std::uint16_t RollHitPoints() {
+std::uint16_t RollHitPoints(std::uint16_t pe) {
   const std::uint16_t draw = RandomBelow(6);
-  return CheckedAdd(CheckedAdd(character.attributes[kPE], draw), 1);
+  return CheckedAdd(CheckedAdd(pe, draw), 1);
 }

@@ -3,12 +3,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // The number read at the menu: 0 quits, 1 to 9 choose race and gender, larger ones pass through.
 using MenuChoice = std::uint16_t;
 
 // The eight attributes, in the order they are rolled and printed.
 enum Attribute : std::uint8_t { kIQ, kME, kMA, kPS, kPP, kPE, kPB, kSPD, kAttributeCount };
+
+// The attributes' names, in Attribute order: the sheet's labels and the data formats' fields.
+inline constexpr std::array<std::string_view, kAttributeCount> kAttributeNames{"IQ", "ME", "MA", "PS",
+                                                                               "PP", "PE", "PB", "SPD"};
 
 // The twelve generation parameters of one menu choice.
 struct RaceProfile {
@@ -19,7 +24,7 @@ struct RaceProfile {
   std::uint16_t weight_range_pounds;
 };
 
-// The numbers of the current character.
+// The numbers of one character.
 struct CharacterRecord {
   std::array<std::uint16_t, kAttributeCount> attributes;
   std::uint16_t height_total_inches;
@@ -28,17 +33,14 @@ struct CharacterRecord {
   std::uint16_t weight_pounds;
 };
 
-// The profile of choices 1 to 8, or for 9 a D-Bee profile drawn anew (ten draws).
+// The profile of a choice from 1 to 9: its row's, or for the D-Bee one drawn anew (ten draws).
 RaceProfile ProfileForChoice(MenuChoice choice);
 
 // Adds n dice to attribute, then one more die if the total is above 5 x n.
 void RollAttribute(std::uint16_t dice, std::uint16_t& attribute);
 
-// Rolls a new current character; the racial bonus is chosen by the menu choice.
-void GenerateCharacter(MenuChoice choice, const RaceProfile& profile);
+// Rolls a new character by profile; the racial bonus is the choice's.
+CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile);
 
-// The current character: the last one generated, zeros before the first.
-const CharacterRecord& CurrentCharacter();
-
-// PE of the current character plus one fresh die.
-std::uint16_t RollHitPoints();
+// pe plus one fresh die.
+std::uint16_t RollHitPoints(std::uint16_t pe);

@@ -75,8 +75,7 @@ TEST(GenerateCharacterTest, TheBonusComesAfterTheExtraDieTest) {
   // Three dice making 15 give no extra die; the Elf's +1 then makes 16 without one.
   const std::uint16_t seed = SeedWithFirstDice(3, 15);
   SeedRandom(seed);
-  GenerateCharacter(3, ProfileForChoice(3));
-  EXPECT_EQ(CurrentCharacter().attributes[kIQ], 16);
+  EXPECT_EQ(GenerateCharacter(3, ProfileForChoice(3)).attributes[kIQ], 16);
 }
 
 // Runs many generations and gathers one value of each.
@@ -84,8 +83,7 @@ std::vector<int> Sample(MenuChoice choice, const std::function<int(const Charact
   std::vector<int> values;
   for (int seed = 0; seed < 20000; ++seed) {
     SeedRandom(static_cast<std::uint16_t>(seed));
-    GenerateCharacter(choice, ProfileForChoice(choice));
-    values.push_back(value(CurrentCharacter()));
+    values.push_back(value(GenerateCharacter(choice, ProfileForChoice(choice))));
   }
   return values;
 }
@@ -157,11 +155,11 @@ TEST(GenerateCharacterTest, AOneDieDBeeAttributeIsNeverSix) {
   for (int seed = 0; seed < 20000; ++seed) {
     SeedRandom(static_cast<std::uint16_t>(seed));
     const RaceProfile profile = ProfileForChoice(9);
-    GenerateCharacter(9, profile);
+    const CharacterRecord character = GenerateCharacter(9, profile);
     for (std::size_t a = 0; a < kAttributeCount; ++a) {
       if (profile.dice[a] == 1) {
         ++one_die_rolls;
-        const int value = CurrentCharacter().attributes[a];
+        const int value = character.attributes[a];
         ASSERT_NE(value, 6);
         ASSERT_TRUE(value >= 1 && value <= 12) << value;
       }
@@ -172,11 +170,10 @@ TEST(GenerateCharacterTest, AOneDieDBeeAttributeIsNeverSix) {
 
 TEST(RollHitPointsTest, PEPlusOneToSixDrawnAfresh) {
   SeedRandom(4242);
-  GenerateCharacter(1, ProfileForChoice(1));
-  const int pe = CurrentCharacter().attributes[kPE];
+  const std::uint16_t pe = GenerateCharacter(1, ProfileForChoice(1)).attributes[kPE];
   std::vector<int> seen;
   for (int k = 0; k < 200; ++k) {
-    seen.push_back(RollHitPoints() - pe);
+    seen.push_back(RollHitPoints(pe) - pe);
   }
   std::sort(seen.begin(), seen.end());
   seen.erase(std::unique(seen.begin(), seen.end()), seen.end());

@@ -1,10 +1,11 @@
 // Character sheet: one character made by its draws in their fixed order, and shown on the
-// freshly cleared screen in its fixed layout as it is made.
+// freshly cleared screen as it is made.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "generator/choices.h"
 #include "generator/lists.h"
 #include "generator/rules.h"
 
@@ -39,8 +40,8 @@ class SheetMaker {
   SheetMaker& operator=(const SheetMaker&) = delete;
   virtual ~SheetMaker() = default;
 
-  // Draws one entry of the named list: the one draw of a pick.
-  virtual void Pick(std::string_view list, Entry& entry) = 0;
+  // Draws one entry of the list: the one draw of a pick.
+  virtual void Pick(ListId list, Entry& entry) = 0;
 
   // The sheet as far as it goes at point.
   virtual void Reached(SheetPoint /*point*/, const Sheet& /*sheet*/) {}
@@ -50,10 +51,10 @@ class SheetMaker {
   SheetMaker& operator=(SheetMaker&&) = default;
 };
 
-// Makes the sheet for a choice: every draw of it, in the one order that every way of
-// showing a sheet shares.
+// Makes the sheet for a choice over the previous one: every draw of it, in the one order that
+// every way of showing a sheet shares. Choices beyond 9 keep the previous numbers.
 void MakeSheet(MenuChoice choice, SheetMaker& maker, Sheet& sheet);
 
-// Prints the sheet for a choice as it is made, picking from the list files afresh;
-// choices beyond 9 show the previous character's numbers. Returns the sheet shown.
-const Sheet& PrintCharacterSheet(MenuChoice choice);
+// Prints the sheet for a choice over the previous one as it is made, picking from the list
+// files afresh; choices beyond 9 show the previous character's numbers.
+void PrintCharacterSheet(MenuChoice choice, Sheet& sheet);

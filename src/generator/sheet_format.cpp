@@ -4,113 +4,44 @@
 #include <cstring>
 
 #include "generator/sheet.h"
+#include "generator/sheet_buffer.h"
+#include "generator/sheet_layout.h"
 
 namespace {
 
-constexpr std::array<std::string_view, kAttributeCount> kAttributeNames{"IQ", "ME", "MA", "PS",
-                                                                        "PP", "PE", "PB", "SPD"};
+using Writer = SheetBuffer;
 
-constexpr std::string_view kCsvHeader =
-    "seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points,"
-    "IQ,ME,MA,PS,PP,PE,PB,SPD,personality\r\n";
+constexpr std::string_view kCsvLeadingFields =
+    "seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points";
+constexpr std::string_view kCsvTrailingFields = ",personality\r\n";
+
+constexpr std::size_t kCsvHeaderLength = [] {
+  std::size_t length = kCsvLeadingFields.size() + kCsvTrailingFields.size();
+  for (const std::string_view name : kAttributeNames) {
+    length += 1 + name.size();
+  }
+  return length;
+}();
+
+// The header row: the attributes named as the sheet labels them.
+constexpr std::array<char, kCsvHeaderLength> kCsvHeader = [] {
+  std::array<char, kCsvHeaderLength> header{};
+  std::size_t used = 0;
+  const auto put = [&](std::string_view text) {
+    for (const char ch : text) {
+      header[used++] = ch;
+    }
+  };
+  put(kCsvLeadingFields);
+  for (const std::string_view name : kAttributeNames) {
+    put(",");
+    put(name);
+  }
+  put(kCsvTrailingFields);
+  return header;
+}();
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Appends to a buffer that kMaxSheetBytes is known to cover.
-class Writer {
- public:
-  explicit Writer(std::span<char> out) : out_(out) {}
-
-  void Put(std::string_view text) {
-    if (!text.empty()) {  // an empty view may have no data at all
-      std::memcpy(out_.data() + used_, text.data(), text.size());
-      used_ += text.size();
-    }
-  }
-  void Put(char ch) { out_[used_++] = ch; }
-
-  // An entry copied whole, a fixed-size copy the compiler does in a few moves; only its text
-  // counts. The room is there: no sheet comes near kMaxSheetBytes.
-  void Put(const Entry& entry) {
-    std::memcpy(out_.data() + used_, entry.bytes.data(), entry.bytes.size());
-    used_ += entry.length;
-  }
-
-  // Decimal, right-aligned in width with spaces, as the screen writes numbers.
-  void Number(std::uint64_t value, std::size_t width = 0) {
-    // Nearly every number on a sheet has one or two digits.
-    if (value < 100 && width <= 2) {
-      if (value < 10) {
-        if (width == 2) {
-          Put(' ');
-        }
-        Put(static_cast<char>('0' + value));
-      } else {
-        Put(static_cast<char>('0' + value / 10));
-        Put(static_cast<char>('0' + value % 10));
-      }
-      return;
-    }
-    std::array<char, 20> digits{};
-    std::size_t count = 0;
-    do {
-      digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    for (std::size_t pad = count; pad < width; ++pad) {
-      Put(' ');
-    }
-    Put(std::string_view(digits.data() + digits.size() - count, count));
-  }
-
-  [[nodiscard]] std::size_t Used() const { return used_; }
-
- private:
-  std::span<char> out_;
-  std::size_t used_ = 0;
-};
-
-void Text(Writer& w, const Sheet& sheet) {
-  const CharacterRecord& n = sheet.numbers;
-  w.Put("NAME: ");
-  if (sheet.named) {
-    w.Put(sheet.last_name);
-    w.Put(", ");
-    w.Put(sheet.first_name);
-  }
-  w.Put("\nRACE: ");
-  w.Put(sheet.race);
-  w.Put("\nSEX: ");
-  w.Put(sheet.sex);
-  w.Put("\nHEIGHT: ");
-  w.Number(n.height_feet, 1);
-  w.Put(" feet, ");
-  w.Number(n.height_inches, 2);
-  w.Put(" inches\nWEIGHT: ");
-  w.Number(n.weight_pounds, 3);
-  w.Put(" lbs\nHITPOINTS: ");
-  w.Number(sheet.hit_points, 2);
-  // Spelt out, so each label is a copy of known size.
-  w.Put("\nIQ: ");
-  w.Number(n.attributes[kIQ], 2);
-  w.Put("\nME: ");
-  w.Number(n.attributes[kME], 2);
-  w.Put("\nMA: ");
-  w.Number(n.attributes[kMA], 2);
-  w.Put("\nPS: ");
-  w.Number(n.attributes[kPS], 2);
-  w.Put("\nPP: ");
-  w.Number(n.attributes[kPP], 2);
-  w.Put("\nPE: ");
-  w.Number(n.attributes[kPE], 2);
-  w.Put("\nPB: ");
-  w.Number(n.attributes[kPB], 2);
-  w.Put("\nSPD: ");
-  w.Number(n.attributes[kSPD], 2);
-  w.Put("\nPERSONALITY: ");
-  w.Put(sheet.personality);
-  w.Put("\n\n");
-}
 
 // How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
 // for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
@@ -286,15 +217,16 @@ void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t positi
 
 }  // namespace
 
-std::string_view FormatPreamble(SheetFormat format) { return format == SheetFormat::kCsv ? kCsvHeader : ""; }
+std::string_view FormatPreamble(SheetFormat format) {
+  return format == SheetFormat::kCsv ? std::string_view(kCsvHeader.data(), kCsvHeader.size()) : "";
+}
 
 std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
                         std::span<char> out) {
   Writer w(out);
   switch (format) {
     case SheetFormat::kText:
-      Text(w, sheet);
-      break;
+      return SheetText(sheet, out);
     case SheetFormat::kJson:
       Json(w, sheet, seed, position);
       break;
@@ -303,23 +235,4 @@ std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t se
       break;
   }
   return w.Used();
-}
-
-std::size_t ToValidUtf8(std::string_view bytes, std::span<char> out) {
-  std::size_t used = 0;
-  std::size_t k = 0;
-  while (k < bytes.size()) {
-    std::size_t maximal = 1;
-    const std::size_t length = WellFormedLength(bytes, k, maximal);
-    if (length == 0) {
-      std::memcpy(out.data() + used, kReplacement.data(), kReplacement.size());
-      used += kReplacement.size();
-      k += maximal;
-    } else {
-      std::memcpy(out.data() + used, bytes.data() + k, length);
-      used += length;
-      k += length;
-    }
-  }
-  return used;
 }

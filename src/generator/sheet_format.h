@@ -21,7 +21,3 @@ std::string_view FormatPreamble(SheetFormat format);
 // seed and position (1-based, within the run) are fields of the data formats.
 std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
                         std::span<char> out);
-
-// The text of bytes as valid UTF-8: each maximal ill-formed subpart becomes one U+FFFD.
-// out holds at least 3 bytes per byte of text; returns the bytes written.
-std::size_t ToValidUtf8(std::string_view bytes, std::span<char> out);

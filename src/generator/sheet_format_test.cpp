@@ -15,11 +15,6 @@ namespace {
 using testing_support::CaptureStdout;
 using testing_support::TempDir;
 
-std::string Valid(const std::string& bytes) {
-  std::array<char, 3 * 256> out{};
-  return {out.data(), ToValidUtf8(bytes, out)};
-}
-
 struct Utf8Case {
   const char* what;
   std::string bytes;
@@ -28,7 +23,10 @@ struct Utf8Case {
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
-TEST(ToValidUtf8Test, EachMaximalIllFormedSubpartBecomesOneReplacement) {
+Sheet SheetWith(const std::string& last, const std::string& first, const std::string& personality);
+std::string Formatted(SheetFormat format, const Sheet& sheet);
+
+TEST(FormatSheetTest, JsonMakesEachMaximalIllFormedSubpartOneReplacement) {
   const Utf8Case cases[] = {
       {"ascii and well-formed characters stay", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"a lone continuation byte", "a\x80z", "a" + kFffd + "z"},
@@ -42,7 +40,8 @@ TEST(ToValidUtf8Test, EachMaximalIllFormedSubpartBecomesOneReplacement) {
       {"a lead followed by another lead", "\xC3\xC3\xA9", kFffd + "\xC3\xA9"},
   };
   for (const Utf8Case& c : cases) {
-    EXPECT_EQ(Valid(c.bytes), c.valid) << c.what;
+    const std::string json = Formatted(SheetFormat::kJson, SheetWith("a", "b", c.bytes));
+    EXPECT_NE(json.find(",\"personality\":\"" + c.valid + "\"}\n"), std::string::npos) << c.what;
   }
 }
 
@@ -97,13 +96,13 @@ TEST(FormatSheetTest, TextIsTheScreenSheetWithLineFeeds) {
   dir.Write("persnlty.lst", "2\r\n" + std::string(80, 'p') + "\r\nodd \x01\xff bytes\r\n");
   SetListFolders({dir.path()});
   SeedRandom(2024);
+  Sheet made{};
   for (const MenuChoice choice : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 4}) {
-    const Sheet* made = nullptr;
-    std::string screen = CaptureStdout([&] { made = &PrintCharacterSheet(choice); });
+    std::string screen = CaptureStdout([&] { PrintCharacterSheet(choice, made); });
     for (std::size_t at = 0; (at = screen.find("\r\n", at)) != std::string::npos;) {
       screen.erase(at, 1);
     }
-    EXPECT_EQ(Formatted(SheetFormat::kText, *made), screen) << "choice " << choice;
+    EXPECT_EQ(Formatted(SheetFormat::kText, made), screen) << "choice " << choice;
   }
   SetListFolders({""});
 }

@@ -2,13 +2,31 @@
 // from memory gives exactly what a pick from the file would.
 #pragma once
 
-#include <string_view>
+#include <array>
+#include <cstdint>
+#include <vector>
 
+#include "generator/choices.h"
 #include "generator/lists.h"
 
-// Draws one entry of the named list, reading the list on its first use (before_reading, when
-// given, is called just before): the same one draw, and the same entry, as a pick from the file.
-void PickReadEntry(std::string_view name, Entry& entry, void (*before_reading)() = nullptr);
+// The lists of one prep run, each read on its first pick.
+class ListCache {
+ public:
+  // Draws one entry of list, reading the list on its first use (before_reading, when given, is
+  // called just before): the same one draw, and the same entry, as a pick from the file.
+  void Pick(ListId list, Entry& entry, void (*before_reading)() = nullptr);
 
-// Forgets every list read, so the next pick reads its list again.
-void ForgetReadLists();
+ private:
+  // One list as read: its count and its entries' text.
+  struct ReadList {
+    bool read = false;
+    std::int16_t count = 0;
+    std::vector<char> bytes;            // the entries, one after another
+    std::vector<std::uint32_t> starts;  // where each entry begins, and one past the last
+  };
+
+  // Reads list from its file into its slot.
+  const ReadList& Read(ListId list);
+
+  std::array<ReadList, kListCount> lists_{};
+};

@@ -17,7 +17,10 @@ namespace {
 // that a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker {
  public:
-  void Pick(std::string_view list, Entry& entry) override { PickReadEntry(list, entry, FlushOutput); }
+  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry, FlushOutput); }
+
+ private:
+  ListCache lists_;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "folkforge/version.h"
+
 namespace {
 
 // The current folder alone, as a program that was given no folders has always read.
@@ -36,7 +38,7 @@ void AddDataFolder(std::vector<std::string>& to, std::string_view base) {
     return;
   }
   base = WithoutTrailingSlashes(base);
-  AddFolder(to, std::string(base == "/" ? "" : base) + "/folkforge");
+  AddFolder(to, std::string(base == "/" ? "" : base) + "/" + std::string(kProgramName));
 }
 
 std::string ProgramFolder() {
@@ -73,9 +75,9 @@ std::vector<std::string> DefaultListFolders() {
     AddDataFolder(found, dirs.substr(0, colon));
     dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
   }
-  AddFolder(found, FOLKFORGE_INSTALLED_LISTS);
+  AddFolder(found, std::string(kInstalledListsFolder));
   if (const std::string program = ProgramFolder(); !program.empty()) {
-    AddFolder(found, (std::filesystem::path(program) / FOLKFORGE_LISTS_BESIDE_PROGRAM).lexically_normal().string());
+    AddFolder(found, (std::filesystem::path(program) / kListsBesideProgram).lexically_normal().string());
   }
   return found;
 }

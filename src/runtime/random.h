@@ -18,8 +18,8 @@ std::uint16_t SeedForTime(const TimeOfDay& time);
 // Seeds the generator from the clock; called once per run.
 void SeedFromClock();
 
-// Table word k, 0 to 54, for checking the seeding.
+// Test support: table word k, 0 to 54, for checking the seeding.
 std::uint16_t RandomTableWord(std::size_t k);
 
-// Puts the generator back in its never-seeded start state.
+// Test support: puts the generator back in its never-seeded start state.
 void ResetRandom();

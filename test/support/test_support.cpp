@@ -14,14 +14,20 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "generator/choices.h"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& ListFileNames() {
-  static const std::vector<std::string> kNames = {
-      "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
-      "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst"};
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < kListCount; ++k) {
+      names.emplace_back(ListFileName(static_cast<ListId>(k)));
+    }
+    return names;
+  }();
   return kNames;
 }
 

@@ -1,4 +1,4 @@
-// Main flow and screens: title, menu loop with one sheet per choice, farewell.
+// The dialogue: title, menu loop with one sheet per choice, farewell.
 #pragma once
 
 #include <cstdint>

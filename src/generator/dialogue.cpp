@@ -1,13 +1,16 @@
-#include "generator/main_flow.h"
+#include "generator/dialogue.h"
 
 #include <array>
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "folkforge/version.h"
 #include "console/screen.h"
+#include "generator/choices.h"
 #include "generator/rules.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
+#include "generator/sheet_layout.h"
 #include "runtime/failure.h"
 #include "runtime/log_file.h"
 #include "runtime/random.h"
@@ -17,8 +20,8 @@ namespace {
 constexpr std::string_view kTitle[] = {
     "                          The Folkforge",
     "                         ---------------",
-    "                           Version 1.0",
 };
+constexpr std::string_view kVersionIndent = "                           Version ";
 
 constexpr std::string_view kDisclaimer[] = {
     "The author does not know whether the publisher of the role-playing",
@@ -35,10 +38,6 @@ constexpr std::string_view kSources[] = {
     "to all players of the game.",
 };
 
-constexpr std::string_view kMenu[] = {
-    "0. Quit",       "1. Male Human",   "2. Female Human", "3. Male Elf",      "4. Female Elf",
-    "5. Male Dwarf", "6. Female Dwarf", "7. Male Wolfen",  "8. Female Wolfen", "9. Random D-Bee",
-};
 
 constexpr std::string_view kThanks[] = {
     "Thankyou for using 'The Folkforge'. We hope it keeps your game moving.",
@@ -63,8 +62,6 @@ constexpr std::string_view kSignature[] = {
     "  During the holidays: the same tracker; replies may take a little longer",
 };
 
-MenuChoice menu_choice = 0;
-
 void WriteLine(std::string_view line) {
   WriteText(line);
   WriteNewline();
@@ -86,6 +83,8 @@ void PauseScreen() {
 void ShowTitle() {
   ClearScreen();
   WriteLines(kTitle);
+  WriteText(kVersionIndent);
+  WriteLine(kProgramVersion);
   WriteNewline();
   WriteNewline();
   WriteLines(kDisclaimer);
@@ -103,7 +102,12 @@ void ShowMenu() {
   WriteLine("Choose a Race and Gender");
   WriteLine("------------------------");
   WriteNewline();
-  WriteLines(kMenu);
+  WriteLine("0. Quit");
+  for (const Choice& choice : AllChoices()) {
+    WriteNumber(choice.number, 0);
+    WriteText(". ");
+    WriteLine(choice.label);
+  }
   WriteNewline();
   WriteText("Choice: ");
 }
@@ -121,7 +125,7 @@ void ShowFarewell() {
 
 void KeepInLog(const Sheet& sheet) {
   std::array<char, kMaxSheetBytes> text{};
-  const std::size_t length = FormatSheet(SheetFormat::kText, sheet, 0, 0, text);
+  const std::size_t length = SheetText(sheet, text);
   AppendToLog(std::string_view(text.data(), length));
 }
 
@@ -135,18 +139,20 @@ void RunProgram(const DialogueSettings& settings) {
   } else {
     SeedFromClock();
   }
+  // The sheet shown last: a choice beyond 9 shows its numbers again.
+  Sheet sheet{};
   for (;;) {
     ShowMenu();
     const std::int16_t typed = ReadInteger();
     if (typed < 0) {
       continue;  // no menu entry is negative: show the menu again
     }
-    menu_choice = ToUnsigned(typed);
+    const MenuChoice menu_choice = ToUnsigned(typed);
     ClearScreen();
     if (menu_choice == 0) {
       break;
     }
-    const Sheet& sheet = PrintCharacterSheet(menu_choice);
+    PrintCharacterSheet(menu_choice, sheet);
     if (LogIsOpen()) {
       KeepInLog(sheet);
     }
