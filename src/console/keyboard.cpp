@@ -31,6 +31,7 @@ struct InputLine {
   std::uint16_t end;
 };
 
+// The process's one input stream: what was typed ahead stays for the next read, whoever asks.
 InputLine input_line{};
 bool input_ended = false;
 int pending_byte = kNone;  // a byte read while finishing a key that belongs to the next one

@@ -11,6 +11,7 @@
 
 namespace {
 
+// Of the process's one screen: the keyboard's echo needs to know where the cursor stands.
 bool output_line_open = false;
 
 constexpr std::size_t kMaxSpacesPerWrite = 78;

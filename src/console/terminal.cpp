@@ -13,6 +13,7 @@
 
 namespace {
 
+// The process's one terminal, restored by the signal handlers: hence state they can reach.
 int display = -1;  // the controlling terminal, for clears, echo and beeps
 bool can_clear = false;
 volatile sig_atomic_t keyboard_is_terminal = 0;

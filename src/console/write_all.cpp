@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "folkforge/version.h"
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -28,7 +30,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void ExitForWriteError(int error) {
-  (void)WriteAll(STDERR_FILENO, "folkforge: write error: ");
+  (void)WriteAll(STDERR_FILENO, kProgramName);
+  (void)WriteAll(STDERR_FILENO, ": write error: ");
   (void)WriteAll(STDERR_FILENO, std::strerror(error));
   (void)WriteAll(STDERR_FILENO, "\n");
   _exit(EXIT_FAILURE);

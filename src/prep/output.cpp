@@ -10,7 +10,8 @@
 
 namespace {
 
-// Large enough that writing costs little next to the bytes themselves.
+// Standard output's own buffer, one per process; a list's first read flushes it from below
+// the sheet. Large enough that writing costs little next to the bytes themselves.
 std::array<char, std::size_t{128} * 1024> gathered;
 std::size_t gathered_length = 0;
 

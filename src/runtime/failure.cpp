@@ -26,6 +26,7 @@ constexpr std::size_t kFileNameShown = 64;
 // Room for a whole path, folder and all, and the words around it.
 constexpr std::size_t kReportCapacity = PATH_MAX + 64;
 
+// Read on the failure path, which any checked operation can enter without a caller to ask.
 bool reports_to_standard_error = false;
 
 // A fixed-capacity text that cuts whatever no longer fits; no heap on the failure path.

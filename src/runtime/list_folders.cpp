@@ -12,8 +12,9 @@
 
 namespace {
 
-// The current folder alone, as a program that was given no folders has always read.
-std::vector<std::string> folders{""};
+// Set once before the dialogue or prep run and read by every open, deep below the code that
+// knows them; the current folder alone until then. Never destroyed: nothing runs at exit.
+std::vector<std::string>& folders = *new std::vector<std::string>{""};
 
 // "dir/" is "dir": a name joined to it, or a report naming it, shows no "dir//".
 std::string_view WithoutTrailingSlashes(std::string_view folder) {

@@ -29,7 +29,9 @@ struct Log {
   int lost_reason = 0;
 };
 
-Log log;
+// Opened by main, fed by the dialogue, finished at the normal end: one per process. Never
+// destroyed, so a sheet appended from any way out finds it whole.
+Log& log = *new Log();
 
 // "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line.
 void FormHeading() {

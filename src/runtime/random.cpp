@@ -13,6 +13,7 @@ struct RandomState {
   std::uint16_t j;
 };
 
+// The process's one source of chance; a run's draws follow each other whoever draws them.
 // i = j = 0 marks a generator that was never seeded; seeding never leads back to it.
 RandomState state{};
 

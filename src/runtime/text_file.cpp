@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -33,6 +34,7 @@ struct ReadBuffer {
   std::array<unsigned char, std::size_t{64} * 1024> bytes{};
 };
 
+// The process's one read buffer: shared by every pick, since only one list is ever open.
 ReadBuffer buffer;
 
 void StartBuffer(TextFile file) {
@@ -56,6 +58,7 @@ bool FillBuffer(TextFile file) {
     if (got > 0) {
       buffer.position = 0;
       buffer.length = static_cast<std::size_t>(got);
+      assert(buffer.length <= buffer.bytes.size());
       return true;
     }
     if (got < 0 && errno == EINTR) {
@@ -129,6 +132,7 @@ TextFile OpenTextFile(std::string_view name) {
     while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
     }
     if (file >= 0) {
+      assert(buffer.file < 0 && "one list file open at a time");
       StartBuffer(file);
       return file;
     }
@@ -145,6 +149,7 @@ FileChar ReadFileChar(TextFile file) {
   if (!FillBuffer(file)) {
     return FileChar{kCtrlZ, true};
   }
+  assert(buffer.position < buffer.length);
   return FileChar{buffer.bytes[buffer.position++], false};
 }
 
@@ -189,6 +194,7 @@ void ReadFileLine(TextFile file, std::span<char> line) {
       continue;
     }
     const std::size_t room = std::min(buffer.length - buffer.position, line.size() - length);
+    assert(buffer.position < buffer.length && length < line.size());
     const std::size_t text = FindLineStop(start, room);
     std::memcpy(line.data() + length, start, text);
     length += text;
