@@ -71,16 +71,8 @@ TEST(ParseCommandLineTest, TheMenuWithALogAndASeed) {
   EXPECT_TRUE(options.choices.empty());
 }
 
-// Death tests run the parse in a child; each is one cheap fork.
-TEST(ParseCommandLineDeathTest, RefusalsExitTwoWithTheirMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(Parse({"0"}), testing::ExitedWithCode(2),
-              "^folkforge: invalid choice '0' .*\nTry 'folkforge --help' for more information.\n$");
-  EXPECT_EXIT(Parse({"--seed", "65536"}), testing::ExitedWithCode(2), "^folkforge: invalid seed '65536'");
-  EXPECT_EXIT(Parse({"-n", "3"}), testing::ExitedWithCode(2), "^folkforge: --count needs a CHOICE");
-  EXPECT_EXIT(Parse({"--log", "x", "1"}), testing::ExitedWithCode(2), "^folkforge: --log ");
-}
-
+// Death tests run the parse in a child; each is one cheap fork. The refusals are the end-to-end
+// usage-error table's.
 TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The answer goes nowhere, so that it does not land among the test's own output.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "generator/sheet.h"
@@ -78,6 +81,40 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
   for (const auto& c : cases) {
     const std::string json = Formatted(SheetFormat::kJson, SheetWith("a", "b", c.entry));
     EXPECT_NE(json.find(",\"personality\":" + c.written + "}\n"), std::string::npos) << json;
+  }
+}
+
+// Every C0 control, DEL and every C1 control is escaped; the zero too, when an entry holds one.
+TEST(FormatSheetTest, JsonEscapesEveryControlCharacter) {
+  const auto escaped = [](unsigned code) {
+    switch (code) {
+      case '\n':
+        return std::string("\\n");
+      case '\t':
+        return std::string("\\t");
+      case '\r':
+        return std::string("\\r");
+      default: {
+        std::array<char, 8> text{};
+        std::snprintf(text.data(), text.size(), "\\u%04x", code);
+        return std::string(text.data());
+      }
+    }
+  };
+  std::vector<std::pair<unsigned, std::string>> controls;
+  for (unsigned code = 0; code < 0x20; ++code) {
+    controls.emplace_back(code, std::string(1, static_cast<char>(code)));
+  }
+  controls.emplace_back(0x7F, "\x7f");
+  for (unsigned code = 0x80; code < 0xA0; ++code) {
+    controls.emplace_back(code, std::string{'\xC2', static_cast<char>(code)});
+  }
+  for (const auto& [code, bytes] : controls) {
+    Sheet sheet = SheetWith("a", "b", "");
+    std::copy(bytes.begin(), bytes.end(), sheet.personality.bytes.begin());
+    sheet.personality.length = bytes.size();
+    const std::string json = Formatted(SheetFormat::kJson, sheet);
+    EXPECT_NE(json.find(",\"personality\":\"" + escaped(code) + "\"}\n"), std::string::npos) << code << ": " << json;
   }
 }
 

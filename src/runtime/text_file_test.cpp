@@ -46,6 +46,22 @@ Read ReadList(const std::string& bytes, std::size_t lines) {
   return read;
 }
 
+// The line scan goes sixteen bytes a step: a stop byte inside a later step, or in the tail after
+// the last whole step, ends the line there all the same, and is consumed with it.
+TEST(ReadFileLineTest, AStopByteFarIntoALongLineEndsItThere) {
+  for (const char stop : {'\r', '\x1a'}) {
+    for (const std::size_t at : {16U, 17U, 31U, 32U, 47U, 70U}) {
+      SCOPED_TRACE(testing::Message() << "stop " << int{stop} << " at " << at);
+      std::string text;
+      for (std::size_t k = 0; k < at; ++k) {
+        text += static_cast<char>('a' + k % 26);
+      }
+      const Read read = ReadList("1\r" + text + stop + "rest\r", 2);
+      EXPECT_EQ(read.lines, (std::vector<std::string>{text, "rest"}));
+    }
+  }
+}
+
 struct ReaderCase {
   const char* what;
   std::string bytes;

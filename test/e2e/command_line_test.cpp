@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"an empty choice", {""}, "''"},
         UsageCase{"a good choice then a bad one", {"1", "2", "x"}, "'x'"},
         UsageCase{"seed too large", {"--seed", "70000"}, "70000"},
+        UsageCase{"seed one past the largest", {"--seed", "65536"}, "65536"},
         UsageCase{"seed with letters", {"--seed", "12x"}, "12x"},
         UsageCase{"seed missing", {"--seed"}, "--seed"},
         UsageCase{"seed empty", {"--seed=", "1"}, "seed"},

@@ -414,6 +414,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     "PERSONALITY: Open : persnlty.lst. Dos Error Code 2\r\n", 162}),
     NameByWhat());
 
+// The root is a folder like any other: cutting its slash must not make it the current folder.
+TEST_F(LookupTest, ListsAtTheRootAreReadFromTheRootOnly) {
+  if (fs::exists("/" + ListFileNames().front())) {
+    GTEST_SKIP() << "this machine has a list at its root";
+  }
+  WriteTaggedLists(Lists("run"), "run");
+  for (const std::string root : {"/", "//"}) {
+    const RunResult result = Run({"--lists", root});
+    EXPECT_EQ(result.out, kOpening + "NAME: Open : " + ListFileNames().front() + ". Dos Error Code 2\r\n") << root;
+    EXPECT_EQ(ExitCode(result), 162) << root;
+  }
+}
+
 // Installed with cmake --install --prefix DIR: DIR/bin/folkforge and DIR/share/folkforge.
 struct InstalledCase {
   const char* what;

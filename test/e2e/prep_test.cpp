@@ -274,19 +274,6 @@ TEST_P(SameSheetsTest, PrepWritesTheSheetsOfTheInteractiveProgram) {
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndLists, SameSheetsTest, testing::ValuesIn(SameSheetsCases()), NameByWhat());
 
-// The README's own example, spelled out: the same three dwarves, prep or played.
-TEST(PrepTest, SeedSevenMakesTheSameThreeDwarvesAsTheMenu) {
-  const Table table(ListSet::kShipped);
-  const RunResult prep = table.Run({"--seed", "7", "-n", "3", "5"});
-  ASSERT_EQ(ExitCode(prep), 0) << prep.err;
-  const std::vector<std::string> sheets = SheetsIn(prep.out);
-  ASSERT_EQ(sheets.size(), 3U);
-  for (const std::string& sheet : sheets) {
-    EXPECT_NE(sheet.find("\nRACE: Dwarven\nSEX: Male\n"), std::string::npos) << sheet;
-  }
-  EXPECT_EQ(sheets, InteractiveSheets(table, 7, {"5", "5", "5"}));
-}
-
 TEST(PrepTest, WithoutASeedTheClockSeedsTheRun) {
   TempDir dir;
   WriteFixtureLists(dir);

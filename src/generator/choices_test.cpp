@@ -1,0 +1,83 @@
+#include "generator/choices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SourceFile(const std::string& name) {
+  std::ifstream in(std::string(FOLKFORGE_SOURCE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ChoicesTest, TheRowsAreTheMenuNumbersOneToNine) {
+  ASSERT_EQ(AllChoices().size(), 9U);
+  for (std::size_t k = 0; k < AllChoices().size(); ++k) {
+    const Choice& choice = AllChoices()[k];
+    EXPECT_EQ(choice.number, k + 1);
+    EXPECT_EQ(FindChoice(choice.number), &choice);
+  }
+  for (const MenuChoice outside : {0, 10, 65535}) {
+    EXPECT_EQ(FindChoice(outside), nullptr) << outside;
+  }
+}
+
+// The shipped folder holds one file per list id, and the build installs whatever it holds.
+TEST(ChoicesTest, TheShippedListsAreExactlyTheListFiles) {
+  std::set<std::string> named;
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    named.emplace(ListFileName(static_cast<ListId>(k)));
+  }
+  EXPECT_EQ(named.size(), kListCount) << "two ids name one file";
+  std::set<std::string> shipped;
+  for (const fs::directory_entry& entry : fs::directory_iterator(std::string(FOLKFORGE_SOURCE_DIR) + "/lists")) {
+    if (entry.path().extension() == ".lst") {
+      shipped.insert(entry.path().filename().string());
+    }
+  }
+  EXPECT_EQ(shipped, named);
+}
+
+TEST(ChoicesTest, TheCompletionOffersEveryWordInMenuOrder) {
+  const std::string script = SourceFile("completion/folkforge");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(script, found, std::regex("local choices='([^']*)'")));
+  std::istringstream words(found[1].str());
+  std::vector<std::string> offered{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+  std::vector<std::string> expected;
+  for (const Choice& choice : AllChoices()) {
+    expected.emplace_back(choice.word);
+  }
+  EXPECT_EQ(offered, expected);
+}
+
+// Its table: number, word (with the page's escaped hyphens) and menu label, perhaps explained.
+TEST(ChoicesTest, TheManualPageListsEveryChoiceWithItsWordAndLabel) {
+  std::istringstream page(SourceFile("man/folkforge.6"));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(page, line);) {
+    if (std::regex_match(line, std::regex("[1-9]\t.*"))) {
+      rows.push_back(std::regex_replace(line, std::regex(R"(\\-)"), "-"));
+    }
+  }
+  ASSERT_EQ(rows.size(), AllChoices().size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Choice& choice = AllChoices()[k];
+    const std::string expected = std::to_string(choice.number) + "\t" + std::string(choice.word) + "\t" + std::string(choice.label);
+    EXPECT_TRUE(rows[k] == expected || rows[k].starts_with(expected + ",")) << rows[k];
+  }
+}
+
+}  // namespace
