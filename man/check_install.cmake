@@ -1,8 +1,7 @@
 # Installs the build into a fresh prefix, checks the layout, then plays from it the way the
 # manual page tells the user to.
-set(lists
-  lastname.lst guyname.lst girlname.lst elflast.lst elfguy.lst elfgirl.lst dwrflast.lst
-  dwrfguy.lst dwrfgirl.lst wolflast.lst wolfguy.lst wolfgirl.lst dbnames.lst persnlty.lst)
+# The shipped lists, which a unit test holds to the program's own names.
+file(GLOB lists RELATIVE "${SOURCE_DIR}/lists" "${SOURCE_DIR}/lists/*.lst")
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
