@@ -29,8 +29,8 @@ constexpr std::array<Choice, 9> kChoices{{
     {6, "female-dwarf", "Female Dwarf", "Dwarven", "Female", kDwarfLast, kDwarfGirl, kDwarf, false, {kPS, 2}},
     {7, "male-wolfen", "Male Wolfen", "Wolven", "Male", kWolfLast, kWolfGuy, kWolfen, false, {kPS, 1}},
     {8, "female-wolfen", "Female Wolfen", "Wolven", "Female", kWolfLast, kWolfGirl, kWolfen, false, {kPS, 1}},
-    {9, "d-bee", "Random D-Bee", "Unknown (Random D-Bee)", "Who knows? You decide", kDBeeNames, kDBeeNames, kDBee,
-     true, kNoBonus},
+    {9, "d-bee", "Random D-Bee", "Unknown (Random D-Bee)", "Who knows? You decide", kDBeeNames, kDBeeNames, kDBee, true,
+     kNoBonus},
 }};
 
 }  // namespace

@@ -40,15 +40,15 @@ struct RacialBonus {
 
 // Everything that one menu choice decides.
 struct Choice {
-  MenuChoice number;         // 1 to 9
-  std::string_view word;     // the command line's name for it
-  std::string_view label;    // the menu's, after "N. "
-  std::string_view race;     // the sheet's RACE and SEX texts
+  MenuChoice number;       // 1 to 9
+  std::string_view word;   // the command line's name for it
+  std::string_view label;  // the menu's, after "N. "
+  std::string_view race;   // the sheet's RACE and SEX texts
   std::string_view sex;
   ListId last_name;
   ListId first_name;
-  RaceProfile profile;       // when drawn, each dice count and size range is the top of a draw from 1
-  bool drawn;                // the D-Bee: a profile drawn anew for every sheet
+  RaceProfile profile;  // when drawn, each dice count and size range is the top of a draw from 1
+  bool drawn;           // the D-Bee: a profile drawn anew for every sheet
   RacialBonus bonus;
 };
 

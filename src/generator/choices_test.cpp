@@ -75,7 +75,8 @@ TEST(ChoicesTest, TheManualPageListsEveryChoiceWithItsWordAndLabel) {
   ASSERT_EQ(rows.size(), AllChoices().size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const Choice& choice = AllChoices()[k];
-    const std::string expected = std::to_string(choice.number) + "\t" + std::string(choice.word) + "\t" + std::string(choice.label);
+    const std::string expected =
+        std::to_string(choice.number) + "\t" + std::string(choice.word) + "\t" + std::string(choice.label);
     EXPECT_TRUE(rows[k] == expected || rows[k].starts_with(expected + ",")) << rows[k];
   }
 }

@@ -9,9 +9,7 @@
 #include "runtime/random.h"
 #include "runtime/text_file.h"
 
-std::string_view EntryText(std::string_view line) {
-  return line.substr(0, std::min(line.find('\0'), kEntryCapacity));
-}
+std::string_view EntryText(std::string_view line) { return line.substr(0, std::min(line.find('\0'), kEntryCapacity)); }
 
 void SetEntry(Entry& entry, std::string_view line) {
   line = EntryText(line);

@@ -96,7 +96,7 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacter) {
         return std::string("\\r");
       default: {
         std::array<char, 8> text{};
-        std::snprintf(text.data(), text.size(), "\\u%04x", code);
+        (void)std::snprintf(text.data(), text.size(), "\\u%04x", code);
         return std::string(text.data());
       }
     }

@@ -12,9 +12,9 @@
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:
-  // Draws one entry of list, reading the list on its first use (before_reading, when given, is
+  // Draws one entry of list id, reading the list on its first use (before_reading, when given, is
   // called just before): the same one draw, and the same entry, as a pick from the file.
-  void Pick(ListId list, Entry& entry, void (*before_reading)() = nullptr);
+  void Pick(ListId id, Entry& entry, void (*before_reading)() = nullptr);
 
  private:
   // One list as read: its count and its entries' text.
@@ -25,8 +25,8 @@ class ListCache {
     std::vector<std::uint32_t> starts;  // where each entry begins, and one past the last
   };
 
-  // Reads list from its file into its slot.
-  const ReadList& Read(ListId list);
+  // Reads list id from its file into its slot.
+  const ReadList& Read(ListId id);
 
   std::array<ReadList, kListCount> lists_{};
 };
