@@ -54,7 +54,7 @@ void PickListEntry(std::string_view name, Entry* entry) {
       ReadFileLine(picker.file, picker.entry);
       picker.line_counter = CheckedAdd(picker.line_counter, 1);
     } while (picker.line_counter != target);
-    WriteText(std::string_view(picker.entry.data(), kCapacity));
+    WriteEntryText(std::string_view(picker.entry.data(), kCapacity));
     if (entry != nullptr) {
       SetEntry(*entry, std::string_view(picker.entry.data(), kCapacity));
     }

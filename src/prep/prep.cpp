@@ -1,9 +1,12 @@
 #include "prep/prep.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <span>
 
+#include "console/terminal_text.h"
 #include "generator/sheet.h"
 #include "prep/list_cache.h"
 #include "prep/output.h"
@@ -17,7 +20,16 @@ namespace {
 // that a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker {
  public:
-  void Pick(std::string_view list, Entry& entry) override { PickReadEntry(list, entry, FlushOutput); }
+  void Pick(std::string_view list, Entry& entry) override {
+    PickReadEntry(list, entry, FlushOutput);
+    // Sheets read at a terminal show list text, never its controls.
+    if (to_terminal_) {
+      entry.length = TerminalSafeText(entry.View(), entry.bytes);
+    }
+  }
+
+ private:
+  bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
 };
 
 }  // namespace
