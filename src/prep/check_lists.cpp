@@ -200,7 +200,8 @@ int CheckLists() {
     if (list.path.empty()) {
       report += "missing\n";
     } else if (list.readable) {
-      report += ShownPath(list.path) + ", " + std::to_string(EntryLineCount(SplitLines(list.bytes))) + " entries\n";
+      const std::size_t entries = EntryLineCount(SplitLines(list.bytes));
+      report += ShownPath(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
     } else {
       report += ShownPath(list.path) + "\n";
     }
