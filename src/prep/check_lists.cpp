@@ -92,8 +92,8 @@ FoundList Locate(std::string_view name) {
         break;
       } else if (errno != EINTR) {
         failed = true;
-        list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno) +
-                                        "; make it readable, or replace it"});
+        list.problems.push_back(
+            {0, std::string("cannot be read: ") + std::strerror(errno) + "; make it readable, or replace it"});
         break;
       }
     }
@@ -102,8 +102,8 @@ FoundList Locate(std::string_view name) {
     break;
   }
   if (k == folders.size()) {
-    list.problems.push_back({0, "missing: a run that needs it stops with status 162; put a " +
-                                    std::string(name) + " in one of the list folders (folkforge --help names them)"});
+    list.problems.push_back({0, "missing: a run that needs it stops with status 162; put a " + std::string(name) +
+                                    " in one of the list folders (folkforge --help names them)"});
     return list;
   }
   for (++k; k < folders.size(); ++k) {
@@ -167,11 +167,11 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
     if (!reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
       continue;
     }
-    blamed.problems.push_back(
-        {own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
-                       std::to_string(other.line) + "), the NAME line takes " + std::to_string(columns) +
-                       " columns, more than the 80 of a sheet line; shorten the name to " +
-                       std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
+    blamed.problems.push_back({own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
+                                             std::to_string(other.line) + "), the NAME line takes " +
+                                             std::to_string(columns) +
+                                             " columns, more than the 80 of a sheet line; shorten the name to " +
+                                             std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
   }
 }
 
@@ -214,9 +214,9 @@ int CheckLists() {
     }
     with_problems += list.problems.empty() ? 0 : 1;
   }
-  report += with_problems == 0 ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
-                               : std::to_string(with_problems) + " of " + std::to_string(lists.size()) +
-                                     " lists have problems.\n";
+  report += with_problems == 0
+                ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
+                : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
   if (!WriteAll(STDOUT_FILENO, report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
     ExitForWriteError(errno);
   }

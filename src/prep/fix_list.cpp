@@ -132,8 +132,8 @@ bool FixOne(const std::string& file, std::string& report, std::string& errors) {
       return false;
     }
     SyncFolder(target);
-    report += shown + ": mended, " + std::to_string(mended.entries) + " entries; the old file is " +
-              ShownPath(backup) + "\n";
+    report +=
+        shown + ": mended, " + std::to_string(mended.entries) + " entries; the old file is " + ShownPath(backup) + "\n";
   }
   const std::vector<ListProblem> left =
       FindListProblems(mended.bytes, std::filesystem::path(target).filename().string());

@@ -11,9 +11,8 @@ namespace {
 
 // The one place that knows the list files and which choice pairs which.
 constexpr std::array<std::string_view, 14> kListNames = {
-    "lastname.lst", "guyname.lst", "girlname.lst", "elflast.lst",  "elfguy.lst",
-    "elfgirl.lst",  "dwrflast.lst", "dwrfguy.lst", "dwrfgirl.lst", "wolflast.lst",
-    "wolfguy.lst",  "wolfgirl.lst", "dbnames.lst", "persnlty.lst",
+    "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
+    "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst",
 };
 constexpr std::array<NamePair, 9> kNamePairs = {{
     {"lastname.lst", "guyname.lst"},
@@ -63,7 +62,12 @@ std::size_t CodePointColumns(std::uint32_t cp) {
     std::uint32_t last;
   };
   constexpr std::array<Range, 6> kZero = {{
-      {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F},
+      {0x0300, 0x036F},
+      {0x1AB0, 0x1AFF},
+      {0x1DC0, 0x1DFF},
+      {0x200B, 0x200F},
+      {0x20D0, 0x20FF},
+      {0xFE20, 0xFE2F},
   }};
   constexpr std::array<Range, 10> kWide = {{
       {0x1100, 0x115F},
@@ -97,15 +101,7 @@ bool IsNumber(std::string_view token) {
   if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
     token.remove_prefix(1);
   }
-  if (token.empty()) {
-    return false;
-  }
-  for (const char ch : token) {
-    if (!IsDigit(ch)) {
-      return false;
-    }
-  }
-  return true;
+  return !token.empty() && std::ranges::all_of(token, IsDigit);
 }
 
 // The value of a number that IsNumber accepts, held at kMaxCount + 1 above; negative as 0.
@@ -159,8 +155,8 @@ void LineEndProblems(const std::vector<ListLine>& lines, std::vector<ListProblem
   }
   constexpr std::string_view kDo = "save the file with CR LF line ends (folkforge --fix-list does)";
   if (first_lf != 0 && first_other == 0) {
-    found.push_back({first_lf, "lines end with a line feed alone, so the entries run together into one; " +
-                                   std::string(kDo)});
+    found.push_back(
+        {first_lf, "lines end with a line feed alone, so the entries run together into one; " + std::string(kDo)});
   } else if (first_lf != 0) {
     found.push_back({first_lf, "ends with a line feed alone, but line " + Number(first_other) + " with " +
                                    EndsText(lines[first_other - 1].end) +
@@ -169,8 +165,8 @@ void LineEndProblems(const std::vector<ListLine>& lines, std::vector<ListProblem
   } else if (first_cr != 0 && first_crlf != 0) {
     const std::size_t later = std::max(first_cr, first_crlf);
     const std::size_t earlier = std::min(first_cr, first_crlf);
-    found.push_back({later, "ends with " + EndsText(lines[later - 1].end) + ", but line " + Number(earlier) +
-                                " with " + EndsText(lines[earlier - 1].end) + ": mixed line ends; " + std::string(kDo)});
+    found.push_back({later, "ends with " + EndsText(lines[later - 1].end) + ", but line " + Number(earlier) + " with " +
+                                EndsText(lines[earlier - 1].end) + ": mixed line ends; " + std::string(kDo)});
   }
 }
 
@@ -214,8 +210,9 @@ bool CountProblems(const std::vector<ListLine>& lines, std::size_t index, std::v
   bool comparable = true;
   if (!rest.empty()) {
     if (TrimBlanks(rest).empty()) {
-      found.push_back({line, "blanks after the count make the rest of its line the first entry, an empty "
-                             "name, and push the last entry out; remove them"});
+      found.push_back({line,
+                       "blanks after the count make the rest of its line the first entry, an empty "
+                       "name, and push the last entry out; remove them"});
     } else {
       found.push_back({line, "text after the count (" + Quoted(TrimBlanks(rest)) +
                                  ") becomes the first entry and pushes the last one out; put the count "
@@ -269,8 +266,9 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
     const std::uint32_t cp = CodePoint(text.substr(k, length));
     if (!control && (cp < 0x20U || cp == 0x7FU || (cp >= 0x80U && cp <= 0x9FU))) {
       const std::string name = cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
-      found.push_back({line, "control character " + name + at +
-                                 " (shown as '?' on a terminal, passed on raw to files); remove it"});
+      std::string what = "control character " + name;
+      what += at;
+      found.push_back({line, what + " (shown as '?' on a terminal, passed on raw to files); remove it"});
       control = true;
     }
     k += length;
@@ -380,8 +378,9 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
       found.push_back({line, Number(text.size()) + " bytes, more than 80: it reads as " + Number(parts) +
                                  " entries and pushes later lines out; shorten it to 80 bytes"});
       if (CutsCharacter(text)) {
-        found.push_back({line, "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "
-                               "shorten the line"});
+        found.push_back({line,
+                         "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "
+                         "shorten the line"});
       }
     } else if (file_name == kPersonalityList) {
       const std::size_t columns = kPersonalityLabel.size() + ScreenColumns(text);

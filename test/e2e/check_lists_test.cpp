@@ -22,9 +22,9 @@ struct FaultCase {
   const char* what;
   std::string file;
   std::string bytes;
-  std::size_t line;   // where --check-lists names the fault
-  std::string fault;  // part of what it says there
-  bool stays;         // a fault --fix-list leaves for the user, and reports
+  std::size_t line;     // where --check-lists names the fault
+  std::string fault;    // part of what it says there
+  bool stays;           // a fault --fix-list leaves for the user, and reports
   bool across = false;  // a fault of two lists together, beyond a fix of one file
 };
 
@@ -173,8 +173,8 @@ TEST_P(FaultTest, FixMendsWhatItCanReportsTheRestAndEveryEntryIsDrawn) {
   }
   const bool personality = c.file == "persnlty.lst";
   const std::string choice = c.file == "guyname.lst" || c.file == "lastname.lst" || personality ? "1"
-                             : c.file == "elfguy.lst"                                         ? "3"
-                                                                                              : "4";
+                             : c.file == "elfguy.lst"                                           ? "3"
+                                                                                                : "4";
   const RunResult drawn = RunIn(lists_, {"--lists", lists_.path(), "--seed", "7", "--count", "300", choice});
   ASSERT_EQ(ExitCode(drawn), 0) << drawn.err;
   std::set<std::string> seen;

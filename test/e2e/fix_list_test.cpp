@@ -1,8 +1,8 @@
 // --fix-list on the file system: a file in shape untouched, a symbolic link followed, the mode
 // kept, and a folder or file it may not write left exactly as it was.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -28,7 +28,9 @@ class TerminalTextTest : public testing::Test {
   TerminalTextTest() {
     WriteFixtureLists(dir_);
     dir_.Write("lastname.lst", "1\r\n" + kHostile + "\r\n");
-    dir_.Write("persnlty.lst", "1\r\n" + kHostile + "\xc2\x9b" "1m\r\n");
+    dir_.Write("persnlty.lst", "1\r\n" + kHostile +
+                                   "\xc2\x9b"
+                                   "1m\r\n");
   }
 
   // No byte of the entries' controls beyond the screen's own clears.
@@ -45,7 +47,12 @@ class TerminalTextTest : public testing::Test {
 };
 
 TEST_F(TerminalTextTest, AtTheTableTheTerminalGetsQuestionMarks) {
-  PtySession session(kProgram, dir_.path(), {.stdout_path = {}, .env = {}, .typed_ahead = {}, .background = false, .args = {"--lists", dir_.path(), "--seed", "1"}});
+  PtySession session(kProgram, dir_.path(),
+                     {.stdout_path = {},
+                      .env = {},
+                      .typed_ahead = {},
+                      .background = false,
+                      .args = {"--lists", dir_.path(), "--seed", "1"}});
   ASSERT_TRUE(session.WaitFor("Press ENTER to continue."));
   session.Send("\r");
   ASSERT_TRUE(session.WaitFor("Choice: "));
@@ -64,11 +71,18 @@ TEST_F(TerminalTextTest, PipedTheBytesPassAsTheyAre) {
                                   RunOptions{.input = "k1\nk0\n", .args = {"--lists", dir_.path(), "--seed", "1"}});
   EXPECT_EQ(ExitCode(run), 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("NAME: " + kHostile + ", "));
-  EXPECT_THAT(run.out, HasSubstr("PERSONALITY: " + kHostile + "\xc2\x9b" "1m\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("PERSONALITY: " + kHostile +
+                                 "\xc2\x9b"
+                                 "1m\r\n"));
 }
 
 TEST_F(TerminalTextTest, PrepModeAtATerminalAndPiped) {
-  PtySession session(kProgram, dir_.path(), {.stdout_path = {}, .env = {}, .typed_ahead = {}, .background = false, .args = {"--lists", dir_.path(), "-n", "2", "1"}});
+  PtySession session(kProgram, dir_.path(),
+                     {.stdout_path = {},
+                      .env = {},
+                      .typed_ahead = {},
+                      .background = false,
+                      .args = {"--lists", dir_.path(), "-n", "2", "1"}});
   ASSERT_TRUE(session.WaitFor("NAME: " + kShown + ", "));
   ASSERT_TRUE(session.WaitFor("PERSONALITY: " + kShown + "?1m"));
   EXPECT_EQ(DescribeStatus(session.Wait()), DescribeStatus(0));
@@ -77,7 +91,9 @@ TEST_F(TerminalTextTest, PrepModeAtATerminalAndPiped) {
   const RunResult piped = RunBinary(kProgram, dir_.path(), RunOptions{.args = {"--lists", dir_.path(), "1"}});
   EXPECT_EQ(ExitCode(piped), 0) << piped.err;
   EXPECT_THAT(piped.out, HasSubstr("NAME: " + kHostile + ", "));
-  EXPECT_THAT(piped.out, HasSubstr("PERSONALITY: " + kHostile + "\xc2\x9b" "1m\n"));
+  EXPECT_THAT(piped.out, HasSubstr("PERSONALITY: " + kHostile +
+                                   "\xc2\x9b"
+                                   "1m\n"));
 }
 
 }  // namespace
