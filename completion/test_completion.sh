@@ -38,8 +38,10 @@ check() {
 all='d-bee female-dwarf female-elf female-human female-wolfen male-dwarf male-elf male-human male-wolfen'
 
 # Options, short and long.
-check '--format' folkforge --f
-check '--count --format --help --lists --log --seed --version' folkforge --
+check '--fix-list --format' folkforge --f
+check '--format' folkforge --fo
+check '--check-lists --count --fix-list --format --help --lists --log --seed --version' folkforge --
+check '--check-lists' folkforge --lists sub --ch
 check '--lists --log' folkforge -n 3 --l
 check '-V' folkforge -V
 # Option values.
@@ -53,6 +55,8 @@ check 'sub' folkforge -l su
 check '--lists=sub' folkforge --lists=su
 check 'sheets.txt stuff sub' folkforge --log ''
 check 'sheets.txt' folkforge --log sh
+check 'sheets.txt' folkforge --fix-list sh
+check '--fix-list=sheets.txt' folkforge --fix-list=sh
 check '' folkforge -s ''
 check '' folkforge --seed 1
 check '' folkforge -n ''

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 #include "generator/dialogue.h"
+#include "prep/check_lists.h"
+#include "prep/fix_list.h"
 #include "prep/prep.h"
 #include "runtime/list_folders.h"
 #include "runtime/log_file.h"
@@ -7,7 +9,13 @@
 
 int main(int argc, char** argv) {
   const Options options = ParseCommandLine(argc, argv);
+  if (!options.fix_lists.empty()) {
+    return FixLists(options.fix_lists);
+  }
   SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
+  if (options.check_lists) {
+    return CheckLists();
+  }
   if (!options.choices.empty()) {
     return RunPrep(PrepRun{options.seed, options.choices, options.count, options.format});
   }

@@ -18,8 +18,10 @@
 namespace {
 
 constexpr int kLogOption = 256;
+constexpr int kCheckListsOption = 257;
+constexpr int kFixListOption = 258;
 
-constexpr std::array<option, 8> kLongOptions{{
+constexpr std::array<option, 10> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"seed", required_argument, nullptr, 's'},
@@ -27,6 +29,8 @@ constexpr std::array<option, 8> kLongOptions{{
     {"count", required_argument, nullptr, 'n'},
     {"format", required_argument, nullptr, 'f'},
     {"log", required_argument, nullptr, kLogOption},
+    {"check-lists", no_argument, nullptr, kCheckListsOption},
+    {"fix-list", required_argument, nullptr, kFixListOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -46,6 +50,11 @@ constexpr std::string_view kUsage =
     "                         (1 to 2147483647, default 1)\n"
     "  -f, --format=FORMAT  prep mode: text (default), json (JSON Lines) or csv\n"
     "      --log=FILE       append every sheet shown to FILE (not in prep mode)\n"
+    "      --check-lists    report where each list is read from and what in it is\n"
+    "                         wrong, then exit (with --lists: the lists in DIR)\n"
+    "      --fix-list=FILE  rewrite the list FILE to read as its lines show (CR LF\n"
+    "                         line ends, the count, no blank lines), keeping the old\n"
+    "                         one as FILE~; may be given more than once\n"
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
@@ -70,7 +79,8 @@ constexpr std::string_view kExitStatus =
     "\n"
     "Exit status:\n"
     "  0    success\n"
-    "  1    sheets could not be written (prep mode, --log)\n"
+    "  1    sheets could not be written (prep mode, --log); a list has a problem\n"
+    "         (--check-lists) or is not in shape (--fix-list)\n"
     "  2    usage error\n"
     "  4    a number overflowed\n"
     "  5    a negative number where none may be\n"
@@ -210,6 +220,23 @@ void CheckFolder(const std::string& folder) {
   }
 }
 
+// The list tools run alone: a sheet option beside one would be silently ignored.
+void CheckListTools(const Options& options, bool sheet_options) {
+  if (options.check_lists && !options.fix_lists.empty()) {
+    UsageError("--check-lists and --fix-list are separate runs; mend first, then check");
+  }
+  const std::string_view tool = options.check_lists ? "--check-lists" : "--fix-list";
+  if (!options.check_lists && options.fix_lists.empty()) {
+    return;
+  }
+  if (!options.choices.empty() || options.log || sheet_options) {
+    UsageError(std::string(tool) + " makes no sheets: it takes no CHOICE, --seed, --count, --format or --log");
+  }
+  if (!options.fix_lists.empty() && options.lists) {
+    UsageError("--fix-list takes the files themselves, not --lists");
+  }
+}
+
 }  // namespace
 
 std::uint16_t ParseChoice(std::string_view text) {
@@ -282,6 +309,15 @@ Options ParseCommandLine(int argc, char** argv) {
         }
         options.log = optarg;
         break;
+      case kCheckListsOption:
+        options.check_lists = true;
+        break;
+      case kFixListOption:
+        if (*optarg == '\0') {
+          UsageError("--fix-list: the file name is empty");
+        }
+        options.fix_lists.emplace_back(optarg);
+        break;
       case ':':
         MissingArgument(argv, optind, optopt);
       default:
@@ -295,6 +331,7 @@ Options ParseCommandLine(int argc, char** argv) {
     }
     options.choices.push_back(choice);
   }
+  CheckListTools(options, options.seed.has_value() || count_given || format_given);
   if (options.choices.empty() && (count_given || format_given)) {
     UsageError(std::string(count_given ? "--count" : "--format") + " needs a CHOICE (prep mode)");
   }

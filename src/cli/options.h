@@ -20,6 +20,8 @@ struct Options {
   std::uint32_t count = 1;             // --count: each choice this many times in a row
   SheetFormat format = SheetFormat::kText;
   std::optional<std::string> log;      // --log: the file every shown sheet is appended to
+  bool check_lists = false;            // --check-lists: report on the lists, then exit
+  std::vector<std::string> fix_lists;  // --fix-list: list files to mend, then exit
 };
 
 // The menu number of a command-line choice ("3" or "male-elf"), or 0 for none.

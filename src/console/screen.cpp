@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/terminal.h"
+#include "console/terminal_text.h"
 
 namespace {
 
@@ -37,6 +38,25 @@ void WriteText(std::string_view text) {
   while (!text.empty() && write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
   }
   output_line_open = true;
+}
+
+void WriteEntryText(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  // Lists are shared: none may drive the user's terminal. Pipes and files get the bytes.
+  if (isatty(STDOUT_FILENO) == 0) {
+    WriteText(text);
+    return;
+  }
+  // An entry fits at once; anything longer goes in pieces cut between characters.
+  std::array<char, 256> safe{};
+  do {
+    std::size_t cut = std::min(text.size(), safe.size());
+    while (cut < text.size() && cut > safe.size() - 4 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+      --cut;
+    }
+    WriteText(std::string_view(safe.data(), TerminalSafeText(text.substr(0, cut), safe)));
+    text.remove_prefix(cut);
+  } while (!text.empty());
 }
 
 void WriteNewline() {

@@ -8,6 +8,9 @@
 // Writes the text up to its first zero character in one write, and marks the output line open.
 void WriteText(std::string_view text);
 
+// Writes list text as WriteText does; on a terminal, its controls are shown as '?'.
+void WriteEntryText(std::string_view text);
+
 // Writes CR LF and marks the output line closed.
 void WriteNewline();
 

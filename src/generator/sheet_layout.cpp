@@ -98,7 +98,7 @@ void LayOutSheet(const Sheet& sheet, Sink& sink) {
 // The screen: every piece goes out the moment it is known.
 struct ScreenSink {
   static void Put(std::string_view text) { WriteText(text); }
-  static void Put(const Entry& entry) { WriteText(entry.View()); }
+  static void Put(const Entry& entry) { WriteEntryText(entry.View()); }
   static void Number(std::uint16_t value, std::int16_t width) { WriteNumber(value, width); }
   static void LineEnd() { WriteNewline(); }
 };

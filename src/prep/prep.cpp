@@ -1,9 +1,12 @@
 #include "prep/prep.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <span>
 
+#include "console/terminal_text.h"
 #include "generator/sheet.h"
 #include "prep/list_cache.h"
 #include "prep/output.h"
@@ -17,10 +20,17 @@ namespace {
 // that a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker {
  public:
-  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry, FlushOutput); }
+  void Pick(ListId list, Entry& entry) override {
+    lists_.Pick(list, entry, FlushOutput);
+    // Sheets read at a terminal show list text, never its controls.
+    if (to_terminal_) {
+      entry.length = TerminalSafeText(entry.View(), entry.bytes);
+    }
+  }
 
  private:
   ListCache lists_;
+  bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
 };
 
 }  // namespace

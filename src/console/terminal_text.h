@@ -1,0 +1,15 @@
+// List text made safe for a terminal: no byte of it can act as a control there.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// Copies text into out with every C0 control, DEL and C1 control (U+0080 to U+009F, and the
+// bytes 0x80 to 0x9F outside a UTF-8 character) replaced by one '?'; everything else as it
+// is. out holds at least text.size() bytes and may be text's own storage; returns the bytes
+// written, never more than text.size().
+std::size_t TerminalSafeText(std::string_view text, std::span<char> out);
+
+// The bytes of the well-formed UTF-8 character at the start of text, or 0 when none starts there.
+std::size_t Utf8CharLength(std::string_view text);

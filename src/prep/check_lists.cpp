@@ -1,0 +1,224 @@
+#include "prep/check_lists.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/write_all.h"
+#include "generator/lists.h"
+#include "prep/list_text.h"
+#include "runtime/list_folders.h"
+
+namespace {
+
+constexpr std::size_t kScreenColumns = 80;
+constexpr std::string_view kNameLabel = "NAME: ";
+constexpr std::string_view kNameSeparator = ", ";
+
+// One list as the lookup finds it.
+struct FoundList {
+  std::string_view name;
+  std::string path;   // empty when it is nowhere
+  std::string bytes;  // of a regular file that could be read
+  bool readable = false;
+  std::vector<std::string> hidden;  // later folders' copies it stands in front of
+  std::vector<ListProblem> problems;
+};
+
+std::string PathIn(const std::string& folder, std::string_view name) {
+  return folder.empty() ? "./" + std::string(name) : folder + "/" + std::string(name);
+}
+
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "a folder";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "a device";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "not a regular file";
+}
+
+// Reads what the program would open, the way it looks: the first folder that has the name
+// wins, and one that has it but refuses ends the search as it ends a run.
+FoundList Locate(std::string_view name) {
+  FoundList list;
+  list.name = name;
+  const std::vector<std::string>& folders = ListFolders();
+  std::size_t k = 0;
+  for (; k < folders.size(); ++k) {
+    const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
+    // Not blocking: a FIFO would hold a run up, and the check must not.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && (errno == ENOENT || (errno == ENOTDIR && !folders[k].empty()))) {
+      continue;
+    }
+    list.path = PathIn(folders[k], name);
+    if (fd < 0) {
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno) +
+                                      " (a run stops with status 162); make it readable, or remove it"});
+      break;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
+                                      ", not a list file (a run reads nothing from it, or waits); put a list "
+                                      "file in its place"});
+      close(fd);
+      break;
+    }
+    std::array<char, 65536> block{};
+    bool failed = false;
+    for (;;) {
+      const ssize_t got = read(fd, block.data(), block.size());
+      if (got > 0) {
+        list.bytes.append(block.data(), static_cast<std::size_t>(got));
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        failed = true;
+        list.problems.push_back(
+            {0, std::string("cannot be read: ") + std::strerror(errno) + "; make it readable, or replace it"});
+        break;
+      }
+    }
+    close(fd);
+    list.readable = !failed;
+    break;
+  }
+  if (k == folders.size()) {
+    list.problems.push_back({0, "missing: a run that needs it stops with status 162; put a " + std::string(name) +
+                                    " in one of the list folders (folkforge --help names them)"});
+    return list;
+  }
+  for (++k; k < folders.size(); ++k) {
+    const std::string path = PathIn(folders[k], name);
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+      list.hidden.push_back(path);
+    }
+  }
+  return list;
+}
+
+// The widest entry of a list, by the columns it takes; line 0 when it has none.
+struct Widest {
+  std::size_t line = 0;
+  std::size_t columns = 0;
+  std::string_view text;
+};
+
+Widest WidestEntry(const FoundList& list) {
+  Widest widest;
+  if (!list.readable) {
+    return widest;
+  }
+  const std::vector<ListLine> lines = SplitLines(list.bytes);
+  const std::size_t first = lines.size() - EntryLineCount(lines);
+  for (std::size_t k = first; k < lines.size(); ++k) {
+    // A longer line is already a problem of its own, and splits into other entries.
+    if (lines[k].text.size() > kEntryCapacity) {
+      continue;
+    }
+    const std::size_t columns = ScreenColumns(lines[k].text);
+    if (columns > widest.columns) {
+      widest = {k + 1, columns, lines[k].text};
+    }
+  }
+  return widest;
+}
+
+// The widest pair a choice can draw: its NAME line is the sheet's longest.
+void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
+  std::map<std::pair<std::string_view, std::size_t>, bool> reported;
+  for (const NamePair& pair : NamePairs()) {
+    FoundList& last = *by_name.at(pair.last);
+    FoundList& first = *by_name.at(pair.first);
+    const Widest w_last = WidestEntry(last);
+    const Widest w_first = WidestEntry(first);
+    if (w_last.line == 0 || w_first.line == 0) {
+      continue;
+    }
+    const std::size_t columns = kNameLabel.size() + w_last.columns + kNameSeparator.size() + w_first.columns;
+    if (columns <= kScreenColumns) {
+      continue;
+    }
+    // The longer part is the one to shorten.
+    const bool blame_last = w_last.columns >= w_first.columns;
+    FoundList& blamed = blame_last ? last : first;
+    const Widest& own = blame_last ? w_last : w_first;
+    const Widest& other = blame_last ? w_first : w_last;
+    const std::string_view other_list = blame_last ? pair.first : pair.last;
+    if (!reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
+      continue;
+    }
+    blamed.problems.push_back({own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
+                                             std::to_string(other.line) + "), the NAME line takes " +
+                                             std::to_string(columns) +
+                                             " columns, more than the 80 of a sheet line; shorten the name to " +
+                                             std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
+  }
+}
+
+}  // namespace
+
+int CheckLists() {
+  std::vector<FoundList> lists;
+  for (const std::string_view name : ListNames()) {
+    lists.push_back(Locate(name));
+  }
+  std::map<std::string_view, FoundList*> by_name;
+  for (FoundList& list : lists) {
+    by_name[list.name] = &list;
+    if (list.readable) {
+      std::vector<ListProblem> found = FindListProblems(list.bytes, list.name);
+      list.problems.insert(list.problems.end(), found.begin(), found.end());
+    }
+  }
+  NamePairProblems(by_name);
+  std::string report;
+  std::size_t with_problems = 0;
+  for (FoundList& list : lists) {
+    std::stable_sort(list.problems.begin(), list.problems.end(),
+                     [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
+    report += std::string(list.name) + ": ";
+    if (list.path.empty()) {
+      report += "missing\n";
+    } else if (list.readable) {
+      const std::size_t entries = EntryLineCount(SplitLines(list.bytes));
+      report += ShownPath(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
+    } else {
+      report += ShownPath(list.path) + "\n";
+    }
+    for (const std::string& hidden : list.hidden) {
+      report += "  note: stands in front of " + ShownPath(hidden) + ", which this run does not read\n";
+    }
+    for (const ListProblem& problem : list.problems) {
+      report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";
+      report += problem.text + "\n";
+    }
+    with_problems += list.problems.empty() ? 0 : 1;
+  }
+  report += with_problems == 0
+                ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
+                : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
+  if (!WriteAll(STDOUT_FILENO, report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+    ExitForWriteError(errno);
+  }
+  return with_problems == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}

@@ -1,0 +1,7 @@
+// --check-lists: each of the fourteen lists where this run's lookup finds it, and what in it
+// would make a draw or a sheet go wrong. Only reads.
+#pragma once
+
+// Checks the lists in the folders the lookup uses now and writes the report to standard
+// output; returns 0 when no list has a problem, 1 when one has.
+int CheckLists();

@@ -1,0 +1,21 @@
+// --fix-list: a list file rewritten so that it reads as its lines show.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a list's bytes become: a count line and the entries, trimmed, each ended by CR LF.
+struct MendedList {
+  std::string bytes;  // the new file; empty when it is to be left as it is
+  std::size_t entries = 0;
+  std::string refused;  // why the file is left as it is, when it is
+};
+
+// The mended form of a list's bytes: lines end at CR LF, LF or CR; a first line that is a
+// count is dropped, empty and blank lines too; the rest trimmed, counted and joined.
+MendedList MendList(std::string_view bytes);
+
+// Mends each file in place, keeping the old one as FILE~, and reports on standard output
+// what it did and what is left to do by hand; returns 0 when every file is now in shape.
+int FixLists(const std::vector<std::string>& files);
