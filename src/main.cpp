@@ -6,6 +6,7 @@
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   const Options options = ParseCommandLine(argc, argv);
   SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
   if (!options.choices.empty()) {
