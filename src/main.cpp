@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   }
   if (options.log) {
     if (const std::string refused = OpenLog(*options.log); !refused.empty()) {
-      UsageError("--log: " + *options.log + ": " + refused);
+      UsageError("--log: " + ShownArgument(*options.log) + ": " + refused);
     }
   }
   StartProgram();
