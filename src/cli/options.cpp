@@ -257,8 +257,8 @@ std::string ShownArgument(std::string_view text) {
     const std::size_t length = Utf8Length(text.substr(k));
     const auto first = static_cast<unsigned char>(text[k]);
     // C1 controls (U+0080 to U+009F) act on a terminal too.
-    const bool control = first < 0x20 || first == 0x7F || (first == 0xC2 && length == 2 &&
-                                                           static_cast<unsigned char>(text[k + 1]) < 0xA0);
+    const bool control = first < 0x20 || first == 0x7F ||
+                         (first == 0xC2 && length == 2 && static_cast<unsigned char>(text[k + 1]) < 0xA0);
     if (length == 0 || control) {
       const std::size_t bytes = length == 0 ? 1 : length;
       for (std::size_t b = 0; b < bytes; ++b) {

@@ -28,9 +28,7 @@ void WriteOut(std::string_view bytes, std::span<const std::uint32_t> ends) {
   }
 }
 
-void EndPiece() {
-  piece_ends[piece_count++] = static_cast<std::uint32_t>(gathered_length);
-}
+void EndPiece() { piece_ends[piece_count++] = static_cast<std::uint32_t>(gathered_length); }
 
 }  // namespace
 

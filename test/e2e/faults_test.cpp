@@ -2,19 +2,21 @@
 // descriptors, things that are no list where a list should be, folders that cannot be entered.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -41,7 +43,7 @@ std::string ReadFile(const std::string& path) {
 // The program run by a shell that first runs setup (a redirection, a limit, a trap).
 RunResult RunInShell(const TempDir& dir, const std::string& setup, const Args& args, const RunOptions& base = {}) {
   RunOptions options = base;
-  options.args = {"-c", setup + "; exec \"$0\" \"$@\"", kProgram};
+  options.args = {"-c", setup + R"(; exec "$0" "$@")", kProgram};
   options.args.insert(options.args.end(), args.begin(), args.end());
   return RunBinary("/bin/sh", dir.path(), options);
 }
@@ -75,6 +77,8 @@ struct FullFormat {
   std::string what;
 };
 
+void PrintTo(const FullFormat& c, std::ostream* os) { *os << c.what; }
+
 class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
 
 // The file holds exactly the sheets of a run asked for that many: nothing cut, nothing extra.
@@ -84,7 +88,9 @@ void ExpectWholeSheetsOf(const TempDir& dir, const std::string& format, const st
   const RunResult whole =
       RunBinary(kProgram, dir.path(), RunOptions{.args = {"-s", "5", "-f", format, "-n", std::to_string(sheets), "1"}});
   ASSERT_EQ(ExitCode(whole), 0) << whole.err;
-  EXPECT_EQ(written, whole.out) << "ends: " << Printable(written.substr(written.size() - std::min<std::size_t>(80, written.size())));
+  EXPECT_EQ(written, whole.out) << "ends: "
+                                << Printable(
+                                       written.substr(written.size() - std::min<std::size_t>(80, written.size())));
 }
 
 TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
@@ -111,8 +117,7 @@ TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
     GTEST_SKIP() << "a small tmpfs needs root: " << std::strerror(errno);
   }
   const std::string format = GetParam().what;
-  const RunResult result =
-      RunInShell(dir, "exec > small/out", {"-s", "5", "-f", format, "-n", "100000", "1"});
+  const RunResult result = RunInShell(dir, "exec > small/out", {"-s", "5", "-f", format, "-n", "100000", "1"});
   const std::string written = ReadFile(small + "/out");
   umount(small.c_str());
   EXPECT_EQ(result.err, "folkforge: write error: No space left on device\n");
@@ -151,8 +156,8 @@ TEST_F(LogFaultTest, AFullLogKeepsWholeSheetsAndCountsTheRestAndTheNextRunStarts
   const std::string keys = "k3\nk3\nk3\nk3\nk3\nk3\nk0\n";
   const std::vector<std::string> six = Split(Prep({"3", "3", "3", "3", "3", "3"}));
   ASSERT_EQ(six.size(), 6U);
-  const RunResult full = RunInShell(dir_, "trap '' XFSZ; ulimit -f 1", {"--seed", "7", "--log", "night.txt"},
-                                    RunOptions{.input = keys});
+  const RunResult full =
+      RunInShell(dir_, "trap '' XFSZ; ulimit -f 1", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = keys});
   const std::string first = WithHeadingsMarked(dir_.Read("night.txt"));
   const std::size_t kept = Count(first, "\n\n");
   ASSERT_GE(kept, 1U);
@@ -206,16 +211,15 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
   }
   const pid_t child = fork();
   if (child == 0) {
-    const int out =
-        stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
     dup2(stdin_fd >= 0 ? stdin_fd : null, STDIN_FILENO);
     dup2(null, STDERR_FILENO);
     const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
+    (void)setrlimit(RLIMIT_CORE, &no_core);
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-      signal(signal_number, SIG_DFL);
+      (void)signal(signal_number, SIG_DFL);
     }
     if (chdir(dir.path().c_str()) != 0) {
       _exit(126);
@@ -247,7 +251,7 @@ class BreakTest : public testing::Test {
     ASSERT_LE(out.size(), reference_.size()) << "a reference too short for this run";
     EXPECT_EQ(out, std::string_view(reference_).substr(0, out.size())) << "signal " << signal_number;
     EXPECT_TRUE(out.empty() || out.ends_with("\n\n")) << "signal " << signal_number << ", " << out.size()
-                                                     << " bytes, ending " << Printable(out.substr(out.size() - 40));
+                                                      << " bytes, ending " << Printable(out.substr(out.size() - 40));
   }
 
   TempDir dir_;
@@ -347,8 +351,8 @@ TEST_F(LogFaultTest, AClosedStandardOutputNeverBecomesTheLog) {
 
 TEST_F(LogFaultTest, AClosedStandardErrorNeverBecomesTheLog) {
   ASSERT_EQ(unlink(dir_.File("dbnames.lst").c_str()), 0);
-  const RunResult closed = RunInShell(dir_, "exec 2>&- >&-", {"--seed", "7", "--log", "night.txt"},
-                                      RunOptions{.input = "k3\nk9\nk0\n"});
+  const RunResult closed =
+      RunInShell(dir_, "exec 2>&- >&-", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = "k3\nk9\nk0\n"});
   EXPECT_EQ(ExitCode(closed), 162);
   EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), "#\n" + Prep({"3"}));
   EXPECT_TRUE(dir_.Exists(kDumpName));
@@ -386,7 +390,7 @@ void MakeOdd(Odd odd, const std::string& path) {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       ASSERT_LT(path.size(), sizeof address.sun_path);
-      std::strcpy(address.sun_path, path.c_str());
+      path.copy(address.sun_path, sizeof address.sun_path - 1);
       ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
       close(sock);
       break;
@@ -396,6 +400,8 @@ void MakeOdd(Odd odd, const std::string& path) {
       break;
   }
 }
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.what; }
 
 class OddListTest : public testing::TestWithParam<OddCase> {};
 
@@ -417,7 +423,7 @@ TEST_P(OddListTest, IsRefusedAtOnceLikeAnUnreadableList) {
     // Every other list in the --lists folder.
     for (const std::string& name : ListFileNames()) {
       if (name != "lastname.lst") {
-        fs::copy_file(later.File("folkforge/" + name), where + "/" + name);
+        fs::copy_file(later.File("folkforge/" + name), fs::path(where) / name);
       }
     }
     args.insert(args.end(), {"--lists", where, "1"});
@@ -436,8 +442,8 @@ TEST_P(OddListTest, IsRefusedAtOnceLikeAnUnreadableList) {
   // The same bytes as for a missing list, but for the code: 5, there and refused.
   fs::remove(where + "/lastname.lst");
   const std::string odd_dump = dir.Read(kDumpName);
-  const RunResult missing = RunBinary("/usr/bin/env", dir.path(),
-                                      RunOptions{.input = "k1\nk0\n", .env = {}, .args = args});
+  const RunResult missing =
+      RunBinary("/usr/bin/env", dir.path(), RunOptions{.input = "k1\nk0\n", .env = {}, .args = args});
   ASSERT_EQ(ExitCode(missing), 162);
   std::string expected = missing.out;
   const std::string code2 = "Open : lastname.lst. Dos Error Code 2";
@@ -478,15 +484,14 @@ class ClosedFolderTest : public testing::Test {
   }
 
   // Prep mode as an ordinary user, with the early folder first in the lookup.
-  RunResult RunAsUser(int uid) const {
-    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()},
-                                                    {"XDG_DATA_DIRS", good_.path()}};
+  [[nodiscard]] RunResult RunAsUser(int uid) const {
+    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()}, {"XDG_DATA_DIRS", good_.path()}};
     return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = {"-s", "7", "3"}});
   }
 
   [[nodiscard]] std::string Expected() const {
-    const RunResult plain = RunBinary(kProgram, cwd_.path(),
-                                      RunOptions{.args = {"-s", "7", "--lists", good_.File("folkforge"), "3"}});
+    const RunResult plain =
+        RunBinary(kProgram, cwd_.path(), RunOptions{.args = {"-s", "7", "--lists", good_.File("folkforge"), "3"}});
     EXPECT_EQ(ExitCode(plain), 0) << plain.err;
     return plain.out;
   }
