@@ -8,6 +8,7 @@
 #include "runtime/program.h"
 
 int main(int argc, char** argv) {
+  OpenStandardDescriptors();
   const Options options = ParseCommandLine(argc, argv);
   if (!options.fix_lists.empty()) {
     return FixLists(options.fix_lists);
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   }
   if (options.log) {
     if (const std::string refused = OpenLog(*options.log); !refused.empty()) {
-      UsageError("--log: " + *options.log + ": " + refused);
+      UsageError("--log: " + ShownArgument(*options.log) + ": " + refused);
     }
   }
   StartProgram();

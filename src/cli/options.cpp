@@ -160,7 +160,7 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t lo
   return static_cast<std::uint32_t>(value);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + ShownArgument(text) + "'"; }
 
 const option* LongOptionFor(int value) {
   for (const option& entry : kLongOptions) {
@@ -213,10 +213,10 @@ const option* LongOptionFor(int value) {
 void CheckFolder(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    UsageError("--lists: " + folder + ": " + std::strerror(errno));
+    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(errno));
   }
   if (!S_ISDIR(info.st_mode)) {
-    UsageError("--lists: " + folder + ": " + std::strerror(ENOTDIR));
+    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(ENOTDIR));
   }
 }
 
@@ -237,6 +237,44 @@ void CheckListTools(const Options& options, bool sheet_options) {
   }
 }
 
+// The bytes of the one UTF-8 character that text starts with; 0 when it starts with none.
+std::size_t Utf8Length(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    value = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    value = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    value = first & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) {
+      return 0;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    return 0;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::uint16_t ParseChoice(std::string_view text) {
@@ -246,6 +284,33 @@ std::uint16_t ParseChoice(std::string_view text) {
     }
   }
   return 0;
+}
+
+std::string ShownArgument(std::string_view text) {
+  std::string shown;
+  std::size_t k = 0;
+  while (k < text.size()) {
+    const std::size_t length = Utf8Length(text.substr(k));
+    const auto first = static_cast<unsigned char>(text[k]);
+    // C1 controls (U+0080 to U+009F) act on a terminal too.
+    const bool control = first < 0x20 || first == 0x7F ||
+                         (first == 0xC2 && length == 2 && static_cast<unsigned char>(text[k + 1]) < 0xA0);
+    if (length == 0 || control) {
+      const std::size_t bytes = length == 0 ? 1 : length;
+      for (std::size_t b = 0; b < bytes; ++b) {
+        const auto ch = static_cast<unsigned char>(text[k + b]);
+        shown += '\\';
+        shown += static_cast<char>('0' + (ch >> 6));
+        shown += static_cast<char>('0' + ((ch >> 3) & 7));
+        shown += static_cast<char>('0' + (ch & 7));
+      }
+      k += bytes;
+    } else {
+      shown.append(text.substr(k, length));
+      k += length;
+    }
+  }
+  return shown;
 }
 
 void UsageError(std::string_view message) {

@@ -12,6 +12,7 @@
 #include "prep/output.h"
 #include "runtime/clock.h"
 #include "runtime/failure.h"
+#include "runtime/program.h"
 #include "runtime/random.h"
 
 namespace {
@@ -38,6 +39,8 @@ class PrepSheet final : public SheetMaker {
 int RunPrep(const PrepRun& run) {
   // Like any filter: a reader that goes away ends the run.
   (void)signal(SIGPIPE, SIG_DFL);
+  // A break still ends the run, but never inside a sheet.
+  InstallDataBreakHandlers();
   SendReportsToStandardError();
   const std::uint16_t seed = run.seed ? *run.seed : SeedForTime(ReadTimeOfDay());
   SeedRandom(seed);

@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <array>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
 #include "console/write_all.h"
 #include "folkforge/version.h"
+#include "runtime/sheet_write.h"
 
 namespace {
 
@@ -65,14 +66,59 @@ std::string Refusal(int fd) {
   return {};
 }
 
+// The folder a new file of that name goes in: the link's target's, for a link to no file yet.
+std::string FolderOfNewFile(const std::string& path) {
+  std::string name = path;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length > 0) {
+      const std::string pointed(target.data(), static_cast<std::size_t>(length));
+      const std::size_t slash = path.rfind('/');
+      name = pointed.front() == '/' || slash == std::string::npos ? pointed : path.substr(0, slash + 1) + pointed;
+    }
+  }
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Why a file of that name could not be made, found out without making it.
+std::string RefusalToCreate(const std::string& path) {
+  if (path.empty()) {
+    return std::strerror(ENOENT);
+  }
+  if (path.back() == '/') {
+    return std::strerror(EISDIR);
+  }
+  const std::string folder = FolderOfNewFile(path);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) {
+    return std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return std::strerror(ENOTDIR);
+  }
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return std::strerror(errno);
+  }
+  return {};
+}
+
 void Lose(int reason) {
   ++log.lost;
   log.lost_reason = reason;
 }
 
+// One write, so that runs appending at once keep their sheets whole; a piece left by a full
+// disk is cut back.
 bool WriteWhole(std::string_view bytes) {
-  if (!WriteAll(log.fd, bytes)) {
-    Lose(errno);
+  const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
+  if (const SheetsWritten written = WriteSheets(log.fd, bytes, end); written.sheets == 0) {
+    Lose(written.error);
     return false;
   }
   return true;
@@ -89,22 +135,10 @@ std::string OpenLog(const std::string& path) {
   }
   int fd = open(path.c_str(), kAppendFlags | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
-    // Created only to be sure it can be; a run that shows no sheet leaves nothing behind.
-    fd = open(path.c_str(), kAppendFlags | O_CREAT | O_EXCL, kNewFileMode);
-    if (fd >= 0) {
-      close(fd);
-      unlink(path.c_str());
-    } else if (errno == EEXIST && (fd = open(path.c_str(), kAppendFlags | O_CREAT, kNewFileMode)) >= 0) {
-      // A link to a file not made yet: the file it names goes again, the link stays.
-      std::array<char, PATH_MAX> made{};
-      const std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
-      const ssize_t length = readlink(fd_path.c_str(), made.data(), made.size() - 1);
-      close(fd);
-      if (length > 0) {
-        unlink(made.data());
-      }
-    } else {
-      return std::strerror(errno);
+    // Not made until the first sheet comes, so that a run that shows none leaves nothing, and
+    // never made and taken away again, which could lose the sheets of a run started meanwhile.
+    if (std::string refused = RefusalToCreate(path); !refused.empty()) {
+      return refused;
     }
     fd = -1;
   } else if (fd < 0) {

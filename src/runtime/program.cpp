@@ -1,5 +1,8 @@
 #include "runtime/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,12 +13,21 @@ namespace {
 
 constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void Install(int signal_number, void (*handler)(int)) {
+bool standard_output_was_closed = false;
+// While a sheet is being written a break only notes itself here; a second one does not wait.
+volatile sig_atomic_t breaks_held = 0;
+volatile sig_atomic_t held_break = 0;
+
+void Install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGTTOU);
-  action.sa_flags = SA_RESTART;
+  // One break at a time: the others wait until it is handled.
+  for (const int other : kBreakSignals) {
+    sigaddset(&action.sa_mask, other);
+  }
+  action.sa_flags = flags;
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -31,6 +43,10 @@ void RaiseWithDefault(int signal_number) {
 
 // Ends the program at once: no farewell, no dump, nothing written.
 void BreakHandler(int signal_number) {
+  if (breaks_held != 0 && held_break == 0) {
+    held_break = signal_number;
+    return;
+  }
   RestoreTerminal();
   RaiseWithDefault(signal_number);
 }
@@ -52,6 +68,46 @@ void ContinueHandler(int /*signal_number*/) {
 }
 
 }  // namespace
+
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+      continue;
+    }
+    // The lowest free descriptor is this one, since the ones below it are open.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      (void)dup2(null, fd);
+      (void)close(null);
+    }
+    if (fd == STDOUT_FILENO) {
+      standard_output_was_closed = true;
+    }
+  }
+}
+
+bool StandardOutputWasClosed() { return standard_output_was_closed; }
+
+void InstallDataBreakHandlers() {
+  // Not restarted: a write that has put nothing out yet gives way to a break at once.
+  for (const int signal_number : kBreakSignals) {
+    Install(signal_number, BreakHandler, 0);
+  }
+}
+
+void HoldBreaks() {
+  held_break = 0;
+  breaks_held = 1;
+}
+
+int HeldBreak() { return held_break; }
+
+void ReleaseBreaks() {
+  breaks_held = 0;
+  if (const int signal_number = held_break; signal_number != 0) {
+    BreakHandler(signal_number);
+  }
+}
 
 void StartProgram() {
   // Handlers first, so that no break can leave the terminal in the console's mode.

@@ -1,6 +1,25 @@
 // Start and end of the program, and the breaks that end it at once.
 #pragma once
 
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that no file opened
+// later takes its place. Runs first of all.
+void OpenStandardDescriptors();
+
+// True when standard output was closed when the program started.
+bool StandardOutputWasClosed();
+
+// Installs the break handlers of a run that writes data, not screens (prep mode).
+void InstallDataBreakHandlers();
+
+// From now on a break waits: it is noted, and ends the program at ReleaseBreaks.
+void HoldBreaks();
+
+// The break that came while held (0 for none); breaks end the program at once again.
+int HeldBreak();
+
+// Lets breaks end the program at once again, ending it now by a break that came meanwhile.
+void ReleaseBreaks();
+
 // Installs the break handlers, then lets the console set itself up.
 void StartProgram();
 

@@ -1,6 +1,7 @@
 #include "runtime/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -10,9 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "console/token.h"
 #include "runtime/failure.h"
@@ -109,6 +111,22 @@ std::size_t FindLineStop(const unsigned char* p, std::size_t n) {
   return n;
 }
 
+// A regular file, made blocking again for reading.
+bool IsReadableList(int file) {
+  struct stat info {};
+  if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  const int flags = fcntl(file, F_GETFL);
+  return flags >= 0 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// True when the folder itself (or one on the way to it) cannot be entered, rather than the
+// file in it refusing to be read.
+bool FolderDeniesEntry(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
+}
+
 }  // namespace
 
 TextFile OpenTextFile(std::string_view name) {
@@ -127,18 +145,22 @@ TextFile OpenTextFile(std::string_view name) {
     }
     std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(length));
     path[length + name.size()] = '\0';
-    // Read-only: nothing is ever written to a list file.
+    // Read-only: nothing is ever written to a list file. Not waiting: a FIFO would block.
     int file = -1;
-    while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+    while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == EINTR) {
     }
     if (file >= 0) {
       assert(buffer.file < 0 && "one list file open at a time");
+      if (!IsReadableList(file)) {
+        // There, but no list: a FIFO, socket, folder or device.
+        ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(EACCES), folder);
+      }
       StartBuffer(file);
       return file;
     }
-    // Only a file that is not there sends the search on; one that is there but refuses is
-    // the user's to know about.
-    if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty())) {
+    // Only a file that is not there, or a folder that cannot be searched, sends the search on;
+    // a file that is there but refuses is the user's to know about.
+    if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty()) && !(errno == EACCES && FolderDeniesEntry(folder))) {
       ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(errno), folder);
     }
   }

@@ -1,0 +1,548 @@
+// The data paths under faults: full disks, breaks at any moment, runs sharing one log, closed
+// descriptors, things that are no list where a list should be, folders that cannot be entered.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string kDumpName = "ERRORINF.$$$";
+const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}\n\n)");
+constexpr int kNobody = 65534;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program run by a shell that first runs setup (a redirection, a limit, a trap).
+RunResult RunInShell(const TempDir& dir, const std::string& setup, const Args& args, const RunOptions& base = {}) {
+  RunOptions options = base;
+  options.args = {"-c", setup + R"(; exec "$0" "$@")", kProgram};
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  return RunBinary("/bin/sh", dir.path(), options);
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string_view::npos; at += what.size()) {
+    ++n;
+  }
+  return n;
+}
+
+// Whole sheets in prep mode's output of a format.
+std::size_t SheetCount(const std::string& format, std::string_view out) {
+  if (format == "json") {
+    return Count(out, "\n");
+  }
+  if (format == "csv") {
+    return Count(out, "\r\n") - 1;  // the heading row
+  }
+  return Count(out, "\n\n");
+}
+
+// Headings marked as "#\n", so that a log compares with prep mode's sheets.
+std::string WithHeadingsMarked(const std::string& log) { return std::regex_replace(log, kHeading, "#\n"); }
+
+// ---------------------------------------------------------------------------------------------
+// A full disk: RLIMIT_FSIZE with SIGXFSZ ignored, and a small tmpfs where it can be mounted.
+
+struct FullFormat {
+  std::string what;
+};
+
+void PrintTo(const FullFormat& c, std::ostream* os) { *os << c.what; }
+
+class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
+
+// The file holds exactly the sheets of a run asked for that many: nothing cut, nothing extra.
+void ExpectWholeSheetsOf(const TempDir& dir, const std::string& format, const std::string& written) {
+  const std::size_t sheets = SheetCount(format, written);
+  ASSERT_GT(sheets, 0U);
+  const RunResult whole =
+      RunBinary(kProgram, dir.path(), RunOptions{.args = {"-s", "5", "-f", format, "-n", std::to_string(sheets), "1"}});
+  ASSERT_EQ(ExitCode(whole), 0) << whole.err;
+  EXPECT_EQ(written, whole.out) << "ends: "
+                                << Printable(
+                                       written.substr(written.size() - std::min<std::size_t>(80, written.size())));
+}
+
+TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const std::string format = GetParam().what;
+  // 64 blocks of 512 bytes: a limit that falls inside a sheet.
+  const RunResult result =
+      RunInShell(dir, "trap '' XFSZ; ulimit -f 64; exec > out", {"-s", "5", "-f", format, "-n", "100000", "1"});
+  EXPECT_EQ(result.err, "folkforge: write error: File too large\n");
+  EXPECT_EQ(ExitCode(result), 1);
+  const std::string written = dir.Read("out");
+  EXPECT_LE(written.size(), 64U * 512);
+  EXPECT_GT(written.size(), 64U * 512 - 4096);
+  ExpectWholeSheetsOf(dir, format, written);
+}
+
+TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const std::string small = dir.File("small");
+  fs::create_directory(small);
+  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "a small tmpfs needs root: " << std::strerror(errno);
+  }
+  const std::string format = GetParam().what;
+  const RunResult result = RunInShell(dir, "exec > small/out", {"-s", "5", "-f", format, "-n", "100000", "1"});
+  const std::string written = ReadFile(small + "/out");
+  umount(small.c_str());
+  EXPECT_EQ(result.err, "folkforge: write error: No space left on device\n");
+  EXPECT_EQ(ExitCode(result), 1);
+  ExpectWholeSheetsOf(dir, format, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PrepFullDiskTest,
+                         testing::Values(FullFormat{"text"}, FullFormat{"json"}, FullFormat{"csv"}), NameByWhat());
+
+class LogFaultTest : public testing::Test {
+ protected:
+  LogFaultTest() { WriteFixtureLists(dir_); }
+
+  [[nodiscard]] std::string Prep(const Args& choices) const {
+    Args args{"--seed", "7"};
+    args.insert(args.end(), choices.begin(), choices.end());
+    const RunResult prep = RunBinary(kProgram, dir_.path(), RunOptions{.args = args});
+    EXPECT_EQ(ExitCode(prep), 0) << prep.err;
+    return prep.out;
+  }
+
+  TempDir dir_;
+};
+
+// Sheets split at their ends, each with its end.
+std::vector<std::string> Split(const std::string& sheets) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0, end = 0; (end = sheets.find("\n\n", at)) != std::string::npos; at = end + 2) {
+    parts.push_back(sheets.substr(at, end + 2 - at));
+  }
+  return parts;
+}
+
+TEST_F(LogFaultTest, AFullLogKeepsWholeSheetsAndCountsTheRestAndTheNextRunStartsClean) {
+  const std::string keys = "k3\nk3\nk3\nk3\nk3\nk3\nk0\n";
+  const std::vector<std::string> six = Split(Prep({"3", "3", "3", "3", "3", "3"}));
+  ASSERT_EQ(six.size(), 6U);
+  const RunResult full =
+      RunInShell(dir_, "trap '' XFSZ; ulimit -f 1", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = keys});
+  const std::string first = WithHeadingsMarked(dir_.Read("night.txt"));
+  const std::size_t kept = Count(first, "\n\n");
+  ASSERT_GE(kept, 1U);
+  ASSERT_LT(kept, 6U);
+  std::string expected = "#\n";
+  for (std::size_t k = 0; k < kept; ++k) {
+    expected += six[k];
+  }
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(full.err, "folkforge: --log: night.txt: File too large, " + std::to_string(6 - kept) +
+                          (6 - kept == 1 ? " sheet" : " sheets") + " not kept\n");
+  EXPECT_EQ(ExitCode(full), 1);
+
+  // With room again: the next run's heading and sheets follow the last whole sheet.
+  const RunResult roomy =
+      RunBinary(kProgram, dir_.path(), RunOptions{.input = keys, .args = {"--seed", "7", "--log", "night.txt"}});
+  EXPECT_EQ(ExitCode(roomy), 0) << roomy.err;
+  for (const std::string& sheet : six) {
+    expected += (&sheet == six.data() ? "#\n" : "") + sheet;
+  }
+  EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), expected);
+}
+
+TEST_F(LogFaultTest, ALogThatTakesNoByteCountsEverySheetAsNotKept) {
+  const RunResult full = RunInShell(dir_, "trap '' XFSZ; ulimit -f 0", {"--seed", "7", "--log", "night.txt"},
+                                    RunOptions{.input = "k3\nk3\nk0\n"});
+  EXPECT_EQ(full.err, "folkforge: --log: night.txt: File too large, 2 sheets not kept\n");
+  EXPECT_EQ(ExitCode(full), 1);
+  EXPECT_EQ(dir_.Read("night.txt"), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Breaks at random moments of long runs.
+
+// A started program: its pid and the end of the pipe it writes to (or -1 for a file).
+struct Started {
+  pid_t pid;
+  int out;
+};
+
+Started Start(const TempDir& dir, const Args& args, const std::string& stdout_path, int stdin_fd = -1) {
+  ProgramEnvironment environment({});
+  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  int pipe_ends[2] = {-1, -1};
+  if (stdout_path.empty() && pipe(pipe_ends) != 0) {
+    return {-1, -1};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(stdin_fd >= 0 ? stdin_fd : null, STDIN_FILENO);
+    dup2(null, STDERR_FILENO);
+    const rlimit no_core{0, 0};
+    (void)setrlimit(RLIMIT_CORE, &no_core);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      (void)signal(signal_number, SIG_DFL);
+    }
+    if (chdir(dir.path().c_str()) != 0) {
+      _exit(126);
+    }
+    execve(kProgram.c_str(), argv.data(), environment.Pointers());
+    _exit(127);
+  }
+  if (pipe_ends[1] >= 0) {
+    close(pipe_ends[1]);
+  }
+  return {child, pipe_ends[0]};
+}
+
+void SleepMicroseconds(long us) {
+  const timespec pause{us / 1000000, (us % 1000000) * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+class BreakTest : public testing::Test {
+ protected:
+  BreakTest() {
+    WriteFixtureLists(dir_);
+    // Enough sheets for any run below: every output is compared with its start.
+    reference_ = RunBinary(kProgram, dir_.path(), RunOptions{.args = {"-s", "1", "-n", "150000", "1"}}).out;
+  }
+
+  // Ends at a sheet's end and is the start of the same run unbroken.
+  void ExpectWholeSheets(const std::string& out, int signal_number) const {
+    ASSERT_LE(out.size(), reference_.size()) << "a reference too short for this run";
+    EXPECT_EQ(out, std::string_view(reference_).substr(0, out.size())) << "signal " << signal_number;
+    EXPECT_TRUE(out.empty() || out.ends_with("\n\n")) << "signal " << signal_number << ", " << out.size()
+                                                      << " bytes, ending " << Printable(out.substr(out.size() - 40));
+  }
+
+  TempDir dir_;
+  std::string reference_;
+  std::mt19937 random_{std::random_device{}()};
+};
+
+constexpr int kBreaks[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Started> runs;
+    std::vector<int> signals;
+    for (const int signal_number : kBreaks) {
+      const std::string path = dir_.File("k" + std::to_string(runs.size()) + ".txt");
+      runs.push_back(Start(dir_, {"-s", "1", "-n", "10000000", "1"}, path));
+      signals.push_back(signal_number);
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      SleepMicroseconds(std::uniform_int_distribution<long>(1000, 8000)(random_));
+      kill(runs[k].pid, signals[k]);
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      int status = 0;
+      waitpid(runs[k].pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signals[k]) << DescribeStatus(status);
+      ExpectWholeSheets(dir_.Read("k" + std::to_string(k) + ".txt"), signals[k]);
+    }
+  }
+}
+
+TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySignal) {
+  for (int round = 0; round < 24; ++round) {
+    const int signal_number = kBreaks[round % 4];
+    const Started run = Start(dir_, {"-s", "1", "-n", "10000000", "1"}, "");
+    // Read at a pace that keeps the program waiting on a full pipe, inside its writes.
+    const std::size_t before = std::uniform_int_distribution<std::size_t>(1, 2'000'000)(random_);
+    std::string out;
+    std::array<char, 16384> chunk{};
+    bool sent = false;
+    for (ssize_t got = 0; (got = read(run.out, chunk.data(), chunk.size())) > 0;) {
+      out.append(chunk.data(), static_cast<std::size_t>(got));
+      if (!sent && out.size() >= before) {
+        kill(run.pid, signal_number);
+        sent = true;
+      }
+    }
+    close(run.out);
+    int status = 0;
+    waitpid(run.pid, &status, 0);
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << DescribeStatus(status);
+    ExpectWholeSheets(out, signal_number);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs that share a log, and closed descriptors.
+
+TEST_F(LogFaultTest, RunsStartedTogetherOnANewLogKeepEverySheet) {
+  const std::string sheet = Prep({"1"});
+  for (const int together : {2, 3}) {
+    for (int round = 0; round < 15; ++round) {
+      SCOPED_TRACE(std::to_string(together) + " runs, round " + std::to_string(round));
+      const std::string log = "r" + std::to_string(together) + "-" + std::to_string(round) + ".txt";
+      std::vector<Started> runs;
+      for (int k = 0; k < together; ++k) {
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        ASSERT_EQ(write(keys[1], "\n1\n\n0\n", 6), 6);
+        close(keys[1]);
+        runs.push_back(Start(dir_, {"--seed", "7", "--log", log}, "/dev/null", keys[0]));
+        close(keys[0]);
+      }
+      for (const Started& run : runs) {
+        int status = 0;
+        waitpid(run.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+      }
+      std::string expected;
+      for (int k = 0; k < together; ++k) {
+        expected += "#\n" + sheet;
+      }
+      EXPECT_EQ(WithHeadingsMarked(dir_.Read(log)), expected);
+    }
+  }
+}
+
+TEST_F(LogFaultTest, AClosedStandardOutputNeverBecomesTheLog) {
+  const RunResult closed =
+      RunInShell(dir_, "exec >&-", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = "k3\nk9\nk0\n"});
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(closed.err, "");
+  EXPECT_EQ(ExitCode(closed), 0);
+  EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), "#\n" + Prep({"3", "9"}));
+}
+
+TEST_F(LogFaultTest, AClosedStandardErrorNeverBecomesTheLog) {
+  ASSERT_EQ(unlink(dir_.File("dbnames.lst").c_str()), 0);
+  const RunResult closed =
+      RunInShell(dir_, "exec 2>&- >&-", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = "k3\nk9\nk0\n"});
+  EXPECT_EQ(ExitCode(closed), 162);
+  EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), "#\n" + Prep({"3"}));
+  EXPECT_TRUE(dir_.Exists(kDumpName));
+}
+
+TEST(ClosedOutputTest, PrepModeStillOwnsUpToAClosedStandardOutput) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const RunResult closed = RunInShell(dir, "exec >&-", {"-s", "7", "3"});
+  EXPECT_EQ(closed.err, "folkforge: write error: Bad file descriptor\n");
+  EXPECT_EQ(ExitCode(closed), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Something that is no list file where a list file should be.
+
+enum class Odd { kFifo, kFolder, kSocket, kDevice };
+
+struct OddCase {
+  std::string what;
+  Odd odd;
+  bool prep;
+};
+
+void MakeOdd(Odd odd, const std::string& path) {
+  switch (odd) {
+    case Odd::kFifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Odd::kFolder:
+      fs::create_directory(path);
+      break;
+    case Odd::kSocket: {
+      const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      path.copy(address.sun_path, sizeof address.sun_path - 1);
+      ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      close(sock);
+      break;
+    }
+    case Odd::kDevice:
+      fs::create_symlink("/dev/zero", path);
+      break;
+  }
+}
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.what; }
+
+class OddListTest : public testing::TestWithParam<OddCase> {};
+
+// Refused at once as a list that is there but cannot be read, not passed over for the good
+// list later in the lookup.
+TEST_P(OddListTest, IsRefusedAtOnceLikeAnUnreadableList) {
+  TempDir dir;
+  TempDir later;
+  WriteFixtureLists(later);
+  fs::create_directory(later.File("folkforge"));
+  for (const std::string& name : ListFileNames()) {
+    fs::rename(later.File(name), later.File("folkforge/" + name));
+  }
+  const std::string where = GetParam().prep ? dir.File("lists") : dir.path();
+  fs::create_directories(where);
+  MakeOdd(GetParam().odd, where + "/lastname.lst");
+  Args args = {"timeout", "5", kProgram, "--seed", "7"};
+  if (GetParam().prep) {
+    // Every other list in the --lists folder.
+    for (const std::string& name : ListFileNames()) {
+      if (name != "lastname.lst") {
+        fs::copy_file(later.File("folkforge/" + name), fs::path(where) / name);
+      }
+    }
+    args.insert(args.end(), {"--lists", where, "1"});
+  }
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", later.path()}};
+  const RunResult odd =
+      RunBinary("/usr/bin/env", dir.path(), RunOptions{.input = "k1\nk0\n", .env = env, .args = args});
+  ASSERT_NE(ExitCode(odd), 124) << "still waiting after 5 s";
+  EXPECT_EQ(ExitCode(odd), 162) << odd.err;
+  EXPECT_TRUE(dir.Exists(kDumpName));
+  if (GetParam().prep) {
+    EXPECT_EQ(odd.out, "");
+    EXPECT_EQ(odd.err, "Open : " + where + "/lastname.lst. Dos Error Code 5\nRuntime Error - ERRORINF.$$$ Created\n");
+    return;
+  }
+  // The same bytes as for a missing list, but for the code: 5, there and refused.
+  fs::remove(where + "/lastname.lst");
+  const std::string odd_dump = dir.Read(kDumpName);
+  const RunResult missing =
+      RunBinary("/usr/bin/env", dir.path(), RunOptions{.input = "k1\nk0\n", .env = {}, .args = args});
+  ASSERT_EQ(ExitCode(missing), 162);
+  std::string expected = missing.out;
+  const std::string code2 = "Open : lastname.lst. Dos Error Code 2";
+  ASSERT_NE(expected.find(code2), std::string::npos) << Printable(expected);
+  expected.replace(expected.find(code2), code2.size(), "Open : lastname.lst. Dos Error Code 5");
+  EXPECT_EQ(odd.out, expected);
+  EXPECT_EQ(odd.err, missing.err);
+  EXPECT_EQ(odd_dump.substr(5), dir.Read(kDumpName).substr(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookup, OddListTest,
+                         testing::Values(OddCase{"a FIFO at the table", Odd::kFifo, false},
+                                         OddCase{"a folder at the table", Odd::kFolder, false},
+                                         OddCase{"a socket at the table", Odd::kSocket, false},
+                                         OddCase{"a device at the table", Odd::kDevice, false},
+                                         OddCase{"a FIFO in the lists folder", Odd::kFifo, true},
+                                         OddCase{"a folder in the lists folder", Odd::kFolder, true}),
+                         NameByWhat());
+
+// ---------------------------------------------------------------------------------------------
+// Lookup folders that cannot be entered.
+
+class ClosedFolderTest : public testing::Test {
+ protected:
+  ClosedFolderTest() {
+    WriteFixtureLists(good_);
+    fs::create_directory(good_.File("folkforge"));
+    for (const std::string& name : ListFileNames()) {
+      fs::rename(good_.File(name), good_.File("folkforge/" + name));
+    }
+    fs::create_directory(early_.File("folkforge"));
+    for (const TempDir* dir : {&cwd_, &early_, &good_}) {
+      fs::permissions(dir->path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    }
+    fs::permissions(good_.File("folkforge"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    (void)chown(cwd_.path().c_str(), kNobody, kNobody);
+  }
+
+  // Prep mode as an ordinary user, with the early folder first in the lookup.
+  [[nodiscard]] RunResult RunAsUser(int uid) const {
+    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()}, {"XDG_DATA_DIRS", good_.path()}};
+    return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = {"-s", "7", "3"}});
+  }
+
+  [[nodiscard]] std::string Expected() const {
+    const RunResult plain =
+        RunBinary(kProgram, cwd_.path(), RunOptions{.args = {"-s", "7", "--lists", good_.File("folkforge"), "3"}});
+    EXPECT_EQ(ExitCode(plain), 0) << plain.err;
+    return plain.out;
+  }
+
+  TempDir cwd_;
+  TempDir early_;
+  TempDir good_;
+};
+
+bool Refused(const RunResult& result) { return ExitCode(result) >= 125 && ExitCode(result) <= 127; }
+
+TEST_F(ClosedFolderTest, AFolderTheUserCannotEnterIsPassedOver) {
+  if (geteuid() != 0 && getuid() == 0) {
+    GTEST_SKIP() << "needs a user the folder is closed to";
+  }
+  const int uid = geteuid() == 0 ? kNobody : -1;
+  fs::permissions(early_.File("folkforge"), fs::perms::owner_all);  // closed to everyone else
+  if (uid < 0) {
+    fs::permissions(early_.File("folkforge"), fs::perms::none);
+  }
+  const RunResult result = RunAsUser(uid);
+  if (Refused(result)) {
+    GTEST_SKIP() << "the build cannot be run as an ordinary user here";
+  }
+  EXPECT_EQ(ExitCode(result), 0) << result.err;
+  EXPECT_EQ(result.out, Expected());
+  fs::permissions(early_.File("folkforge"), fs::perms::owner_all);
+}
+
+TEST_F(ClosedFolderTest, AFolderThatIsAFileIsPassedOver) {
+  fs::remove(early_.File("folkforge"));
+  std::ofstream(early_.File("folkforge")) << "not a folder\n";
+  const RunResult result = RunAsUser(-1);
+  EXPECT_EQ(ExitCode(result), 0) << result.err;
+  EXPECT_EQ(result.out, Expected());
+}
+
+TEST_F(ClosedFolderTest, AListThatIsThereButCannotBeReadIsStillReported) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "runs as root dropping to an ordinary user";
+  }
+  fs::permissions(early_.File("folkforge"), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  std::ofstream(early_.File("folkforge/elflast.lst")) << "1\r\nHidden\r\n";
+  fs::permissions(early_.File("folkforge/elflast.lst"), fs::perms::owner_read);
+  const RunResult result = RunAsUser(kNobody);
+  if (Refused(result)) {
+    GTEST_SKIP() << "the build cannot be run as an ordinary user here";
+  }
+  EXPECT_EQ(result.err, "Open : " + early_.File("folkforge/elflast.lst") +
+                            ". Dos Error Code 5\nRuntime Error - ERRORINF.$$$ Created\n");
+  EXPECT_EQ(ExitCode(result), 162);
+}
+
+}  // namespace
