@@ -130,11 +130,14 @@ void KeepInLog(const Sheet& sheet) {
 void RunProgram(const DialogueSettings& settings) {
   ShowTitle();
   PauseScreen();
+  std::uint16_t seed = 0;
   if (settings.seed) {
-    SeedRandom(*settings.seed);
+    seed = *settings.seed;
+    SeedRandom(seed);
   } else {
-    SeedFromClock();
+    seed = SeedFromClock();
   }
+  SetLogSeed(seed);
   for (;;) {
     ShowMenu();
     const std::int16_t typed = ReadInteger();

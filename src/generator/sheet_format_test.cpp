@@ -63,6 +63,11 @@ std::string Formatted(SheetFormat format, const Sheet& sheet) {
   return {out.data(), FormatSheet(format, sheet, 42, 7, out)};
 }
 
+std::string Preamble(SheetFormat format, std::uint16_t seed = 42) {
+  std::array<char, kMaxSheetBytes> out{};
+  return {out.data(), FormatPreamble(format, seed, out)};
+}
+
 TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
   const struct {
     std::string entry;
@@ -85,9 +90,9 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
 TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
   const std::string row = Formatted(SheetFormat::kCsv, SheetWith("O'Hara, Jr", "Ann", "Says \"never\"; means it"));
   EXPECT_EQ(row, "42,7,1,\"O'Hara, Jr\",Ann,Human,Male,0,0,0,0,0,0,0,0,0,0,0,0,\"Says \"\"never\"\"; means it\"\r\n");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kCsv).substr(0, 15), "seed,sheet,choi");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kText), "");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kJson), "");
+  EXPECT_EQ(Preamble(SheetFormat::kCsv).substr(0, 15), "seed,sheet,choi");
+  EXPECT_EQ(Preamble(SheetFormat::kText), "");
+  EXPECT_EQ(Preamble(SheetFormat::kJson), "");
 }
 
 // The text format is the screen's sheet with LF line ends, whatever the choice.
