@@ -377,49 +377,60 @@ bool IsSpaceSeparator(std::uint32_t code_point) {
 // An entry as Markdown text that a CommonMark renderer shows as exactly the entry: markup
 // escaped, controls and edge spaces as character references, ill-formed bytes as U+FFFD.
 void MarkdownText(Writer& w, std::string_view text) {
-  bool after_digit = false;
+  const auto kind = [&](std::size_t at) {
+    const auto ch = static_cast<unsigned char>(text[at]);
+    return ch < 0x80 ? kMarkdownBytes[ch] : MarkdownByte::kControl;
+  };
+  const auto copied = [&](std::size_t at) {
+    const MarkdownByte k = kind(at);
+    return k == MarkdownByte::kPlain || k == MarkdownByte::kDigit || k == MarkdownByte::kSpace;
+  };
   std::size_t k = 0;
   while (k < text.size()) {
+    // Letters, digits and inner spaces, nearly all of an entry, go as they are in one copy.
+    std::size_t end = k;
+    while (end < text.size() && copied(end)) {
+      ++end;
+    }
+    std::size_t from = k;
+    if (from == 0 && end > 0 && text[0] == ' ') {
+      MarkdownReference(w, ' ');
+      from = 1;
+    }
+    const bool space_at_end = end == text.size() && end > from && text[end - 1] == ' ';
+    w.Put(text.substr(from, end - from - (space_at_end ? 1 : 0)));
+    if (space_at_end) {
+      MarkdownReference(w, ' ');
+    }
+    if (end == text.size()) {
+      return;
+    }
+    k = end;
     const auto ch = static_cast<unsigned char>(text[k]);
-    const bool at_edge = k == 0 || k + 1 == text.size();
     if (ch < 0x80) {
       switch (kMarkdownBytes[ch]) {
-        case MarkdownByte::kPlain:
-        case MarkdownByte::kDigit:
-          w.Put(static_cast<char>(ch));
-          break;
         case MarkdownByte::kEscaped:
           w.Put('\\');
-          w.Put(static_cast<char>(ch));
           break;
         case MarkdownByte::kLeadEscaped:
           if (k == 0) {
             w.Put('\\');
           }
-          w.Put(static_cast<char>(ch));
           break;
         case MarkdownByte::kAfterDigit:
-          if (after_digit) {
+          if (k > 0 && kind(k - 1) == MarkdownByte::kDigit) {
             w.Put('\\');
           }
-          w.Put(static_cast<char>(ch));
           break;
-        case MarkdownByte::kSpace:
-          if (at_edge) {
-            MarkdownReference(w, ch);
-          } else {
-            w.Put(' ');
-          }
-          break;
-        case MarkdownByte::kControl:
+        default:  // a control; the others were copied
           MarkdownReference(w, ch);
-          break;
+          ++k;
+          continue;
       }
-      after_digit = kMarkdownBytes[ch] == MarkdownByte::kDigit;
+      w.Put(static_cast<char>(ch));
       ++k;
       continue;
     }
-    after_digit = false;
     std::size_t maximal = 1;
     const std::size_t length = WellFormedLength(text, k, maximal);
     if (length == 0) {
@@ -428,8 +439,8 @@ void MarkdownText(Writer& w, std::string_view text) {
       continue;
     }
     const std::uint32_t code_point = CodePoint(text.substr(k, length));
-    const bool at_end = k + length == text.size();
-    if ((code_point >= 0x80 && code_point <= 0x9F) || ((k == 0 || at_end) && IsSpaceSeparator(code_point))) {
+    const bool at_edge = k == 0 || k + length == text.size();
+    if ((code_point >= 0x80 && code_point <= 0x9F) || (at_edge && IsSpaceSeparator(code_point))) {
       MarkdownReference(w, code_point);  // a C1 control, or a space at an edge
     } else {
       w.Put(text.substr(k, length));
