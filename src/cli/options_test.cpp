@@ -61,6 +61,13 @@ TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {
   EXPECT_FALSE(options.log.has_value());
 }
 
+TEST(ParseCommandLineTest, AnyIsAChoiceAmongTheOthersAndLineAndMarkdownAreFormats) {
+  const Options line = Parse({"any", "2", "-f", "line", "any"});
+  EXPECT_EQ(line.choices, (std::vector<std::uint16_t>{kAnyChoice, 2, kAnyChoice}));
+  EXPECT_EQ(line.format, SheetFormat::kLine);
+  EXPECT_EQ(Parse({"--format=markdown", "any"}).format, SheetFormat::kMarkdown);
+}
+
 TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
   const Options options = Parse({});
   EXPECT_FALSE(options.seed.has_value());
@@ -87,6 +94,8 @@ TEST(ParseCommandLineDeathTest, RefusalsExitTwoWithTheirMessage) {
   EXPECT_EXIT(Parse({"--seed", "65536"}), testing::ExitedWithCode(2), "^folkforge: invalid seed '65536'");
   EXPECT_EXIT(Parse({"-n", "3"}), testing::ExitedWithCode(2), "^folkforge: --count needs a CHOICE");
   EXPECT_EXIT(Parse({"--log", "x", "1"}), testing::ExitedWithCode(2), "^folkforge: --log ");
+  EXPECT_EXIT(Parse({"Any"}), testing::ExitedWithCode(2), "^folkforge: invalid choice 'Any' ");
+  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2), "^folkforge: invalid format 'md' ");
 }
 
 TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {

@@ -321,11 +321,11 @@ void Line(Writer& w, const Sheet& sheet) {
 // How an ASCII byte of an entry goes into Markdown.
 enum class MarkdownByte : std::uint8_t {
   kPlain,
-  kEscaped,       // punctuation that can be markup wherever it stands
-  kLeadEscaped,   // a list marker, markup only where a line may start: at an entry's start
-  kAfterDigit,    // an ordered list marker after digits: escaped after a digit
+  kEscaped,      // punctuation that can be markup wherever it stands
+  kLeadEscaped,  // a list marker, markup only where a line may start: at an entry's start
+  kAfterDigit,   // an ordered list marker after digits: escaped after a digit
   kDigit,
-  kSpace,         // stripped at the edges of headings, paragraphs and emphasis
+  kSpace,  // stripped at the edges of headings, paragraphs and emphasis
   kControl,
 };
 
@@ -455,7 +455,8 @@ void Markdown(Writer& w, const Sheet& sheet) {
   w.Put("### ");
   if (sheet.named) {
     MarkdownText(w, sheet.last_name.View());
-    w.Put(", ");
+    // The heading's end would lose the space before an empty first name.
+    w.Put(sheet.first_name.length == 0 ? ",&#32;" : ", ");
     MarkdownText(w, sheet.first_name.View());
   }
   w.Put("\n\n");
