@@ -152,7 +152,8 @@ void BM_PrepSheet(benchmark::State& state) {
 BENCHMARK(BM_PrepSheet)
     ->ArgNames({"format", "shipped"})
     ->ArgsProduct({{static_cast<std::int64_t>(SheetFormat::kText), static_cast<std::int64_t>(SheetFormat::kJson),
-                    static_cast<std::int64_t>(SheetFormat::kCsv)},
+                    static_cast<std::int64_t>(SheetFormat::kCsv), static_cast<std::int64_t>(SheetFormat::kLine),
+                    static_cast<std::int64_t>(SheetFormat::kMarkdown)},
                    {static_cast<std::int64_t>(PrepLists::kFullSize), static_cast<std::int64_t>(PrepLists::kShipped)}});
 
 // The two halves of BM_PrepSheet apart, on the shipped lists: the draws, then the formatting.
@@ -186,7 +187,9 @@ BENCHMARK(BM_PrepFormatOnly)
     ->ArgName("format")
     ->Arg(static_cast<std::int64_t>(SheetFormat::kText))
     ->Arg(static_cast<std::int64_t>(SheetFormat::kJson))
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kCsv));
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kCsv))
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kLine))
+    ->Arg(static_cast<std::int64_t>(SheetFormat::kMarkdown));
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -35,7 +35,7 @@ check() {
   fi
 }
 
-all='d-bee female-dwarf female-elf female-human female-wolfen male-dwarf male-elf male-human male-wolfen'
+all='any d-bee female-dwarf female-elf female-human female-wolfen male-dwarf male-elf male-human male-wolfen'
 
 # Options, short and long.
 check '--fix-list --format' folkforge --f
@@ -45,11 +45,13 @@ check '--check-lists' folkforge --lists sub --ch
 check '--lists --log' folkforge -n 3 --l
 check '-V' folkforge -V
 # Option values.
-check 'csv json text' folkforge -f ''
+check 'csv json line markdown text' folkforge -f ''
 check 'json' folkforge --format j
-check 'csv json text' folkforge --format = ''
+check 'csv json line markdown text' folkforge --format = ''
 check 'json' folkforge --format = j
 check '--format=csv' folkforge --format=c
+check 'line' folkforge -f l
+check '--format=markdown' folkforge --format=m
 check 'stuff sub' folkforge --lists ''
 check 'sub' folkforge -l su
 check '--lists=sub' folkforge --lists=su
@@ -65,6 +67,7 @@ check '' folkforge --count ''
 check "$all" folkforge ''
 check 'male-dwarf male-elf male-human male-wolfen' folkforge male-
 check 'd-bee' folkforge d
+check 'any' folkforge -n 12 a
 check 'female-dwarf female-elf female-human female-wolfen' folkforge -n 12 1 f
 check 'female-dwarf' folkforge --seed 7 female-d
 check '' folkforge x

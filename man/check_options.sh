@@ -49,10 +49,16 @@ $expected"
 # "  1 male-human     4 female-elf ..." under "CHOICE is a menu number or its word:".
 words=$(sed -n '/^CHOICE is/,/^$/p' <<<"$help" | grep -oE '[1-9] [a-z]+-[a-z]+' | LC_ALL=C sort -n | cut -d' ' -f2)
 [[ $(wc -l <<<"$words") == 9 ]] || fail "the help names not nine choice words: $words"
-[[ $(offer '') == "$(LC_ALL=C sort <<<"$words")" ]] || fail "the completion offers
+# "or any: ..." right under the table: a word that is no menu number.
+others=$(sed -n '/^CHOICE is/,/^$/p' <<<"$help" | sed -nE 's/^or ([a-z]+):.*/\1/p')
+all_words=$(printf '%s\n' $words $others | LC_ALL=C sort)
+[[ $(offer '') == "$all_words" ]] || fail "the completion offers
 $(offer '')
 for a choice instead of the help's
-$words"
+$all_words"
+for word in $others; do
+  grep -qE "(^|[ ,])or ${word}[ .,]" <<<"$formatted" || fail "the page does not name the choice '$word'"
+done
 number=1
 while read -r word; do
   grep -qE "^ +${number} +${word} " <<<"$formatted" || fail "the page's table has no '$number $word'"

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The choice that draws each sheet's choice.
+constexpr std::string_view kAnyWord = "any";
+
 constexpr int kLogOption = 256;
 constexpr int kCheckListsOption = 257;
 constexpr int kFixListOption = 258;
@@ -43,13 +46,16 @@ constexpr std::string_view kUsage =
     "With one or more CHOICEs (prep mode), write their sheets to standard output\n"
     "and exit: no title, menu, pause or screen clear, and no keys are read.\n"
     "\n"
-    "  -s, --seed=N         roll with the seed N (0 to 65535) instead of the clock;\n"
-    "                         the same seed and the same keys give the same run\n"
+    "  -s, --seed=N         roll with the seed N (0 to 65535) instead of the clock\n"
+    "                         (prep mode: the system's random source); the same\n"
+    "                         seed and the same keys or CHOICEs give the same run\n"
     "  -l, --lists=DIR      read every list from DIR and nowhere else\n"
     "  -n, --count=COUNT    prep mode: make each CHOICE COUNT times in a row\n"
     "                         (1 to 2147483647, default 1)\n"
-    "  -f, --format=FORMAT  prep mode: text (default), json (JSON Lines) or csv\n"
-    "      --log=FILE       append every sheet shown to FILE (not in prep mode)\n"
+    "  -f, --format=FORMAT  prep mode: text (default), json (JSON Lines), csv,\n"
+    "                         line (one line a sheet) or markdown\n"
+    "      --log=FILE       append every sheet shown to FILE under a heading that\n"
+    "                         names the run's seed (not in prep mode)\n"
     "      --check-lists    report where each list is read from and what in it is\n"
     "                         wrong, then exit (with --lists: the lists in DIR)\n"
     "      --fix-list=FILE  rewrite the list FILE to read as its lines show (CR LF\n"
@@ -71,6 +77,8 @@ constexpr std::string_view kExamples =
     "  folkforge -n 6 1 2                  six human men, then six human women\n"
     "  folkforge -s 7 -n 3 male-dwarf      the same three dwarves every time\n"
     "  folkforge -f json -n 100 9 > dbees.jsonl\n"
+    "  folkforge -f line -n 12 any         twelve mixed townsfolk, a line each\n"
+    "  folkforge -f markdown -n 5 any > inn.md\n"
     "  folkforge --log ~/night.txt         play, and keep every sheet shown\n";
 
 constexpr std::string_view kExitStatus =
@@ -121,7 +129,7 @@ std::string ChoiceTable() {
 std::string HelpText(const std::optional<std::string>& lists) {
   std::string text(kUsage);
   text += ChoiceTable();
-  text += "\n";
+  text += "or any: each sheet's choice drawn at random.\n\n";
   if (lists) {
     text += "With --lists, every list file is read from\n  " + *lists + "\n";
   } else {
@@ -362,8 +370,12 @@ Options ParseCommandLine(int argc, char** argv) {
           options.format = SheetFormat::kJson;
         } else if (format == "csv") {
           options.format = SheetFormat::kCsv;
+        } else if (format == "line") {
+          options.format = SheetFormat::kLine;
+        } else if (format == "markdown") {
+          options.format = SheetFormat::kMarkdown;
         } else {
-          UsageError("invalid format " + Quoted(format) + " (text, json or csv)");
+          UsageError("invalid format " + Quoted(format) + " (text, json, csv, line or markdown)");
         }
         format_given = true;
         break;
@@ -390,9 +402,13 @@ Options ParseCommandLine(int argc, char** argv) {
     }
   }
   for (int k = optind; k < argc; ++k) {
+    if (std::string_view(argv[k]) == kAnyWord) {
+      options.choices.push_back(kAnyChoice);
+      continue;
+    }
     const std::uint16_t choice = ParseChoice(argv[k]);
     if (choice == 0) {
-      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to 9, or a word such as male-elf)");
+      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to 9, a word such as male-elf, or any)");
     }
     options.choices.push_back(choice);
   }

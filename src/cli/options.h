@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/rules.h"
 #include "generator/sheet_format.h"
 
 // What the command line asks for.
 struct Options {
-  std::optional<std::uint16_t> seed;   // --seed: instead of the clock
+  std::optional<std::uint16_t> seed;   // --seed: instead of the clock or the system's random source
   std::optional<std::string> lists;    // --lists: the one folder every list is read from
-  std::vector<std::uint16_t> choices;  // prep mode when not empty: menu numbers 1 to 9
+  std::vector<std::uint16_t> choices;  // prep mode when not empty: menu numbers 1 to 9, kAnyChoice
   std::uint32_t count = 1;             // --count: each choice this many times in a row
   SheetFormat format = SheetFormat::kText;
   std::optional<std::string> log;      // --log: the file every shown sheet is appended to

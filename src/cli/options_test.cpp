@@ -53,6 +53,13 @@ TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {
   EXPECT_FALSE(options.log.has_value());
 }
 
+TEST(ParseCommandLineTest, AnyIsAChoiceAmongTheOthersAndLineAndMarkdownAreFormats) {
+  const Options line = Parse({"any", "2", "-f", "line", "any"});
+  EXPECT_EQ(line.choices, (std::vector<std::uint16_t>{kAnyChoice, 2, kAnyChoice}));
+  EXPECT_EQ(line.format, SheetFormat::kLine);
+  EXPECT_EQ(Parse({"--format=markdown", "any"}).format, SheetFormat::kMarkdown);
+}
+
 TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
   const Options options = Parse({});
   EXPECT_FALSE(options.seed.has_value());
@@ -73,6 +80,12 @@ TEST(ParseCommandLineTest, TheMenuWithALogAndASeed) {
 
 // Death tests run the parse in a child; each is one cheap fork. The refusals are the end-to-end
 // usage-error table's.
+TEST(ParseCommandLineDeathTest, AnyAndTheNewFormatsAreSpeltExactly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Parse({"Any"}), testing::ExitedWithCode(2), "^folkforge: invalid choice 'Any' ");
+  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2), "^folkforge: invalid format 'md' ");
+}
+
 TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The answer goes nowhere, so that it does not land among the test's own output.

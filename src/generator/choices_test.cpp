@@ -60,6 +60,7 @@ TEST(ChoicesTest, TheCompletionOffersEveryWordInMenuOrder) {
   for (const Choice& choice : AllChoices()) {
     expected.emplace_back(choice.word);
   }
+  expected.emplace_back("any");  // not a menu entry: it draws one
   EXPECT_EQ(offered, expected);
 }
 

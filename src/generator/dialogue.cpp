@@ -134,11 +134,14 @@ void KeepInLog(const Sheet& sheet) {
 void RunProgram(const DialogueSettings& settings) {
   ShowTitle();
   PauseScreen();
+  std::uint16_t seed = 0;
   if (settings.seed) {
-    SeedRandom(*settings.seed);
+    seed = *settings.seed;
+    SeedRandom(seed);
   } else {
-    SeedFromClock();
+    seed = SeedFromClock();
   }
+  SetLogSeed(seed);
   // The sheet shown last: a choice beyond 9 shows its numbers again.
   Sheet sheet{};
   for (;;) {

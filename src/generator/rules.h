@@ -8,6 +8,9 @@
 // The number read at the menu: 0 quits, 1 to 9 choose race and gender, larger ones pass through.
 using MenuChoice = std::uint16_t;
 
+// Prep mode's CHOICE any: each sheet's choice is drawn from 1 to 9 before it is made.
+inline constexpr MenuChoice kAnyChoice = 0;
+
 // The eight attributes, in the order they are rolled and printed.
 enum Attribute : std::uint8_t { kIQ, kME, kMA, kPS, kPP, kPE, kPB, kSPD, kAttributeCount };
 

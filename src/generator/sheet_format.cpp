@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generator/sheet.h"
+#include "folkforge/version.h"
 #include "generator/sheet_buffer.h"
 #include "generator/sheet_layout.h"
 
@@ -40,6 +41,10 @@ constexpr std::array<char, kCsvHeaderLength> kCsvHeader = [] {
   put(kCsvTrailingFields);
   return header;
 }();
+
+// The Markdown document's first line, before the seed; the version is the program's.
+// The Markdown document opens with a comment naming the program, its version and the seed.
+constexpr std::string_view kMarkdownCommentStart = "<!-- ";
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
@@ -215,10 +220,225 @@ void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t positi
   w.Put("\r\n");
 }
 
+// One sheet a line, its numbers unpadded; entry bytes as the text format has them.
+void Line(Writer& w, const Sheet& sheet) {
+  const CharacterRecord& n = sheet.numbers;
+  if (sheet.named) {
+    w.Put(sheet.last_name);
+    w.Put(", ");
+    w.Put(sheet.first_name);
+  }
+  w.Put(" | ");
+  w.Put(sheet.race);
+  w.Put(", ");
+  w.Put(sheet.sex);
+  w.Put(" | ");
+  w.Number(n.height_feet);
+  w.Put('\'');
+  w.Number(n.height_inches);
+  w.Put("\", ");
+  w.Number(n.weight_pounds);
+  w.Put(" lbs | HP ");
+  w.Number(sheet.hit_points);
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    w.Put(a == 0 ? " | " : " ");
+    w.Put(kAttributeNames[a]);
+    w.Put(' ');
+    w.Number(n.attributes[a]);
+  }
+  w.Put(" | ");
+  w.Put(sheet.personality);
+  w.Put('\n');
+}
+
+// How an ASCII byte of an entry goes into Markdown.
+enum class MarkdownByte : std::uint8_t {
+  kPlain,
+  kEscaped,      // punctuation that can be markup wherever it stands
+  kLeadEscaped,  // a list marker, markup only where a line may start: at an entry's start
+  kAfterDigit,   // an ordered list marker after digits: escaped after a digit
+  kDigit,
+  kSpace,  // stripped at the edges of headings, paragraphs and emphasis
+  kControl,
+};
+
+constexpr std::array<MarkdownByte, 128> kMarkdownBytes = [] {
+  std::array<MarkdownByte, 128> kinds{};
+  for (std::size_t ch = 0; ch < 0x20; ++ch) {
+    kinds[ch] = MarkdownByte::kControl;
+  }
+  kinds[0x7F] = MarkdownByte::kControl;
+  for (const char ch : std::string_view("\\`*_~[]!<>&#=|()")) {
+    kinds[static_cast<unsigned char>(ch)] = MarkdownByte::kEscaped;
+  }
+  kinds['-'] = MarkdownByte::kLeadEscaped;
+  kinds['+'] = MarkdownByte::kLeadEscaped;
+  kinds['.'] = MarkdownByte::kAfterDigit;
+  for (char ch = '0'; ch <= '9'; ++ch) {
+    kinds[static_cast<unsigned char>(ch)] = MarkdownByte::kDigit;
+  }
+  kinds[' '] = MarkdownByte::kSpace;
+  return kinds;
+}();
+
+// A character as a numeric character reference, which CommonMark shows as the character.
+void MarkdownReference(Writer& w, std::uint32_t code_point) {
+  w.Put("&#");
+  w.Number(code_point);
+  w.Put(';');
+}
+
+// The code point of a well-formed UTF-8 sequence.
+std::uint32_t CodePoint(std::string_view sequence) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sequence[at]) & 0x3FU; };
+  switch (sequence.size()) {
+    case 2:
+      return (static_cast<unsigned char>(sequence[0]) & 0x1FU) << 6 | byte(1);
+    case 3:
+      return (static_cast<unsigned char>(sequence[0]) & 0x0FU) << 12 | byte(1) << 6 | byte(2);
+    default:
+      return (static_cast<unsigned char>(sequence[0]) & 0x07U) << 18 | byte(1) << 12 | byte(2) << 6 | byte(3);
+  }
+}
+
+// Unicode's space separators, which end emphasis when they stand beside its markers.
+bool IsSpaceSeparator(std::uint32_t code_point) {
+  return code_point == 0xA0 || code_point == 0x1680 || (code_point >= 0x2000 && code_point <= 0x200A) ||
+         code_point == 0x202F || code_point == 0x205F || code_point == 0x3000;
+}
+
+// An entry as Markdown text that a CommonMark renderer shows as exactly the entry: markup
+// escaped, controls and edge spaces as character references, ill-formed bytes as U+FFFD.
+void MarkdownText(Writer& w, std::string_view text) {
+  const auto kind = [&](std::size_t at) {
+    const auto ch = static_cast<unsigned char>(text[at]);
+    return ch < 0x80 ? kMarkdownBytes[ch] : MarkdownByte::kControl;
+  };
+  const auto copied = [&](std::size_t at) {
+    const MarkdownByte k = kind(at);
+    return k == MarkdownByte::kPlain || k == MarkdownByte::kDigit || k == MarkdownByte::kSpace;
+  };
+  std::size_t k = 0;
+  while (k < text.size()) {
+    // Letters, digits and inner spaces, nearly all of an entry, go as they are in one copy.
+    std::size_t end = k;
+    while (end < text.size() && copied(end)) {
+      ++end;
+    }
+    std::size_t from = k;
+    if (from == 0 && end > 0 && text[0] == ' ') {
+      MarkdownReference(w, ' ');
+      from = 1;
+    }
+    const bool space_at_end = end == text.size() && end > from && text[end - 1] == ' ';
+    w.Put(text.substr(from, end - from - (space_at_end ? 1 : 0)));
+    if (space_at_end) {
+      MarkdownReference(w, ' ');
+    }
+    if (end == text.size()) {
+      return;
+    }
+    k = end;
+    const auto ch = static_cast<unsigned char>(text[k]);
+    if (ch < 0x80) {
+      switch (kMarkdownBytes[ch]) {
+        case MarkdownByte::kEscaped:
+          w.Put('\\');
+          break;
+        case MarkdownByte::kLeadEscaped:
+          if (k == 0) {
+            w.Put('\\');
+          }
+          break;
+        case MarkdownByte::kAfterDigit:
+          if (k > 0 && kind(k - 1) == MarkdownByte::kDigit) {
+            w.Put('\\');
+          }
+          break;
+        default:  // a control; the others were copied
+          MarkdownReference(w, ch);
+          ++k;
+          continue;
+      }
+      w.Put(static_cast<char>(ch));
+      ++k;
+      continue;
+    }
+    std::size_t maximal = 1;
+    const std::size_t length = WellFormedLength(text, k, maximal);
+    if (length == 0) {
+      w.Put(kReplacement);
+      k += maximal;
+      continue;
+    }
+    const std::uint32_t code_point = CodePoint(text.substr(k, length));
+    const bool at_edge = k == 0 || k + length == text.size();
+    if ((code_point >= 0x80 && code_point <= 0x9F) || (at_edge && IsSpaceSeparator(code_point))) {
+      MarkdownReference(w, code_point);  // a C1 control, or a space at an edge
+    } else {
+      w.Put(text.substr(k, length));
+    }
+    k += length;
+  }
+}
+
+// A section a sheet: heading, paragraph, right-aligned table and the personality in italics.
+void Markdown(Writer& w, const Sheet& sheet) {
+  const CharacterRecord& n = sheet.numbers;
+  w.Put("### ");
+  if (sheet.named) {
+    MarkdownText(w, sheet.last_name.View());
+    // The heading's end would lose the space before an empty first name.
+    w.Put(sheet.first_name.length == 0 ? ",&#32;" : ", ");
+    MarkdownText(w, sheet.first_name.View());
+  }
+  w.Put("\n\n");
+  MarkdownText(w, sheet.race);
+  w.Put(", ");
+  MarkdownText(w, sheet.sex);
+  w.Put("; ");
+  w.Number(n.height_feet);
+  w.Put(" feet ");
+  w.Number(n.height_inches);
+  w.Put(" inches, ");
+  w.Number(n.weight_pounds);
+  w.Put(" lbs; ");
+  w.Number(sheet.hit_points);
+  w.Put(
+      " hit points\n\n"
+      "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n"
+      "|---:|---:|---:|---:|---:|---:|---:|---:|\n|");
+  for (const std::uint16_t value : n.attributes) {
+    w.Put(' ');
+    w.Number(value);
+    w.Put(" |");
+  }
+  w.Put("\n\n");
+  // Without its text the paragraph keeps its line, so every sheet has the same lines.
+  if (sheet.personality.length != 0) {
+    w.Put('*');
+    MarkdownText(w, sheet.personality.View());
+    w.Put('*');
+  }
+  w.Put("\n\n");
+}
+
 }  // namespace
 
-std::string_view FormatPreamble(SheetFormat format) {
-  return format == SheetFormat::kCsv ? std::string_view(kCsvHeader.data(), kCsvHeader.size()) : "";
+std::size_t FormatPreamble(SheetFormat format, std::uint16_t seed, std::span<char> out) {
+  Writer w(out);
+  if (format == SheetFormat::kCsv) {
+    w.Put(std::string_view(kCsvHeader.data(), kCsvHeader.size()));
+  } else if (format == SheetFormat::kMarkdown) {
+    w.Put(kMarkdownCommentStart);
+    w.Put(kProgramName);
+    w.Put(' ');
+    w.Put(kProgramVersion);
+    w.Put(", seed ");
+    w.Number(seed);
+    w.Put(" -->\n\n");
+  }
+  return w.Used();
 }
 
 std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
@@ -232,6 +452,12 @@ std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t se
       break;
     case SheetFormat::kCsv:
       Csv(w, sheet, seed, position);
+      break;
+    case SheetFormat::kLine:
+      Line(w, sheet);
+      break;
+    case SheetFormat::kMarkdown:
+      Markdown(w, sheet);
       break;
   }
   return w.Used();

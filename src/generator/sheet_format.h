@@ -1,4 +1,5 @@
-// Sheets as text blocks, JSON Lines objects and CSV rows, built in a caller's fixed buffer.
+// Sheets as text blocks, JSON Lines objects, CSV rows, single lines and Markdown sections, built
+// in a caller's fixed buffer.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,15 @@
 struct Sheet;
 
 // How prep mode writes its sheets.
-enum class SheetFormat : std::uint8_t { kText, kJson, kCsv };
+enum class SheetFormat : std::uint8_t { kText, kJson, kCsv, kLine, kMarkdown };
 
 // The most bytes one sheet takes in any format.
 inline constexpr std::size_t kMaxSheetBytes = 4096;
 
-// What a run in format writes before its first sheet: the CSV header row, else nothing.
-std::string_view FormatPreamble(SheetFormat format);
+// Writes what a run in format writes before its first sheet into out, which holds at least
+// kMaxSheetBytes: the CSV header row, the Markdown document comment naming seed, else nothing.
+// Returns the bytes written.
+std::size_t FormatPreamble(SheetFormat format, std::uint16_t seed, std::span<char> out);
 
 // Writes the sheet into out, which holds at least kMaxSheetBytes; returns the bytes written.
 // seed and position (1-based, within the run) are fields of the data formats.

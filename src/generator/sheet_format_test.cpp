@@ -65,6 +65,11 @@ std::string Formatted(SheetFormat format, const Sheet& sheet) {
   return {out.data(), FormatSheet(format, sheet, 42, 7, out)};
 }
 
+std::string Preamble(SheetFormat format, std::uint16_t seed = 42) {
+  std::array<char, kMaxSheetBytes> out{};
+  return {out.data(), FormatPreamble(format, seed, out)};
+}
+
 TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
   const struct {
     std::string entry;
@@ -121,9 +126,63 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacter) {
 TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
   const std::string row = Formatted(SheetFormat::kCsv, SheetWith("O'Hara, Jr", "Ann", "Says \"never\"; means it"));
   EXPECT_EQ(row, "42,7,1,\"O'Hara, Jr\",Ann,Human,Male,0,0,0,0,0,0,0,0,0,0,0,0,\"Says \"\"never\"\"; means it\"\r\n");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kCsv).substr(0, 15), "seed,sheet,choi");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kText), "");
-  EXPECT_EQ(FormatPreamble(SheetFormat::kJson), "");
+  EXPECT_EQ(Preamble(SheetFormat::kCsv).substr(0, 15), "seed,sheet,choi");
+  EXPECT_EQ(Preamble(SheetFormat::kText), "");
+  EXPECT_EQ(Preamble(SheetFormat::kJson), "");
+}
+
+Sheet NumberedSheet(const std::string& last, const std::string& first, const std::string& personality) {
+  Sheet sheet = SheetWith(last, first, personality);
+  sheet.numbers.attributes = {3, 18, 7, 25, 10, 4, 12, 9};
+  sheet.numbers.height_feet = 5;
+  sheet.numbers.height_inches = 3;
+  sheet.numbers.weight_pounds = 120;
+  sheet.hit_points = 7;
+  return sheet;
+}
+
+TEST(FormatSheetTest, LineHasUnpaddedNumbersAndTheEntryBytesAsTheyAre) {
+  EXPECT_EQ(Formatted(SheetFormat::kLine, NumberedSheet("O'Hara | *x*", "\x01\xff", "Shy")),
+            "O'Hara | *x*, \x01\xff | Human, Male | 5'3\", 120 lbs | HP 7 | IQ 3 ME 18 MA 7 PS 25 PP 10 PE 4 PB 12 "
+            "SPD 9 | Shy\n");
+  EXPECT_EQ(Preamble(SheetFormat::kLine), "");
+}
+
+TEST(FormatSheetTest, MarkdownSheetHasItsHeadingParagraphTableAndItalics) {
+  EXPECT_EQ(Formatted(SheetFormat::kMarkdown, NumberedSheet("Hunt", "Trevor", "Shy")),
+            "### Hunt, Trevor\n\nHuman, Male; 5 feet 3 inches, 120 lbs; 7 hit points\n\n"
+            "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+            "| 3 | 18 | 7 | 25 | 10 | 4 | 12 | 9 |\n\n*Shy*\n\n");
+  EXPECT_EQ(Preamble(SheetFormat::kMarkdown, 0), "<!-- folkforge 1.0, seed 0 -->\n\n");
+  EXPECT_EQ(Preamble(SheetFormat::kMarkdown, 65535), "<!-- folkforge 1.0, seed 65535 -->\n\n");
+}
+
+// Each entry as the personality paragraph shows it.
+TEST(FormatSheetTest, MarkdownEscapesMarkupAndWritesControlsAndEdgeSpacesAsReferences) {
+  const struct {
+    const char* what;
+    std::string entry;
+    std::string written;
+  } cases[] = {
+      {"an empty entry keeps its line, not the markers", "", "\n\n"},
+      {"punctuation that can be markup anywhere", "\\`*_~[]!<>&#=|()",
+       "*\\\\\\`\\*\\_\\~\\[\\]\\!\\<\\>\\&\\#\\=\\|\\(\\)*\n\n"},
+      {"punctuation that never is", "\"$%',/:;?@^{}", "*\"$%',/:;?@^{}*\n\n"},
+      {"a list marker only at the start", "-a-+b+", "*\\-a-+b+*\n\n"},
+      {"a full stop only after a digit", "1. and 2.5 end.", "*1\\. and 2\\.5 end.*\n\n"},
+      {"spaces at the edges, not inside", " a  b ", "*&#32;a  b&#32;*\n\n"},
+      {"a lone space", " ", "*&#32;*\n\n"},
+      {"controls, C0, DEL and C1", "\t\x01\x7f\xC2\x85", "*&#9;&#1;&#127;&#133;*\n\n"},
+      {"a no-break space at the edges only", "\xC2\xA0x\xC2\xA0y\xC2\xA0", "*&#160;x\xC2\xA0y&#160;*\n\n"},
+      {"ill-formed bytes", "a\xff\xE2\x82z", "*a\xEF\xBF\xBD\xEF\xBF\xBDz*\n\n"},
+      {"well-formed characters stay", "caf\xC3\xA9 \xE2\x82\xAC", "*caf\xC3\xA9 \xE2\x82\xAC*\n\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string markdown = Formatted(SheetFormat::kMarkdown, SheetWith("a", "b", c.entry));
+    const std::size_t table_end = markdown.find("|\n\n", markdown.find("|---:|"));
+    ASSERT_NE(table_end, std::string::npos) << markdown;
+    EXPECT_EQ(markdown.substr(table_end + 3), c.written) << c.what;
+  }
 }
 
 // The text format is the screen's sheet with LF line ends, whatever the choice.

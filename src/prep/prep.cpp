@@ -7,6 +7,7 @@
 #include <span>
 
 #include "console/terminal_text.h"
+#include "generator/choices.h"
 #include "generator/sheet.h"
 #include "prep/list_cache.h"
 #include "prep/output.h"
@@ -42,15 +43,18 @@ int RunPrep(const PrepRun& run) {
   // A break still ends the run, but never inside a sheet.
   InstallDataBreakHandlers();
   SendReportsToStandardError();
-  const std::uint16_t seed = run.seed ? *run.seed : SeedForTime(ReadTimeOfDay());
+  // Not the clock: runs started together would share its seed.
+  const std::uint16_t seed = run.seed ? *run.seed : SystemRandomSeed().value_or(SeedForTime(ReadTimeOfDay()));
   SeedRandom(seed);
-  PutOutput(FormatPreamble(run.format));
+  KeepOutput(FormatPreamble(run.format, seed, OutputRoom(kMaxSheetBytes)));
   PrepSheet maker;
   Sheet sheet{};
   std::uint64_t position = 0;
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
-      MakeSheet(choice, maker, sheet);
+      // any's draw comes first, from the same generator, so the seed makes the crowd again.
+      const MenuChoice made = choice == kAnyChoice ? AllChoices()[RandomBelow(static_cast<std::uint16_t>(AllChoices().size()))].number : choice;
+      MakeSheet(made, maker, sheet);
       // Only after the sheet is made: its picks may write out what was gathered.
       KeepOutput(FormatSheet(run.format, sheet, seed, ++position, OutputRoom(kMaxSheetBytes)));
     }

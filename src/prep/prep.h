@@ -10,8 +10,8 @@
 
 // What a prep run makes.
 struct PrepRun {
-  std::optional<std::uint16_t> seed;  // else the clock's
-  std::vector<MenuChoice> choices;    // 1 to 9, each made count times in a row
+  std::optional<std::uint16_t> seed;  // else the system's random source's
+  std::vector<MenuChoice> choices;    // 1 to 9 or kAnyChoice, each made count times in a row
   std::uint32_t count = 1;
   SheetFormat format = SheetFormat::kText;
 };

@@ -1,5 +1,8 @@
 #include "runtime/clock.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <ctime>
 
 TimeOfDay ReadTimeOfDay() {
@@ -11,4 +14,16 @@ TimeOfDay ReadTimeOfDay() {
                    // a leap second reads as 59, keeping the seed's range
                    static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
                    static_cast<std::uint16_t>(now.tv_nsec / 10000000)};
+}
+
+std::optional<std::uint16_t> SystemRandomSeed() {
+  std::uint16_t seed = 0;
+  ssize_t got = 0;
+  do {
+    got = getrandom(&seed, sizeof seed, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof seed)) {
+    return std::nullopt;
+  }
+  return seed;
 }

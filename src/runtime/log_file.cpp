@@ -34,7 +34,8 @@ struct Log {
 // destroyed, so a sheet appended from any way out finds it whole.
 Log& log = *new Log();
 
-// "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line.
+// "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line; the
+// seed joins it later.
 void FormHeading() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -151,6 +152,20 @@ std::string OpenLog(const std::string& path) {
   log.open = true;
   FormHeading();
   return {};
+}
+
+void SetLogSeed(std::uint16_t seed) {
+  constexpr std::string_view kEnd = "\n\n";
+  const std::string_view heading(log.heading.data(), log.heading_length);
+  if (!log.open || !heading.ends_with(kEnd) || heading.find(", seed ") != std::string_view::npos) {
+    return;
+  }
+  const std::string named = ", seed " + std::to_string(seed) + std::string(kEnd);
+  if (log.heading_length - kEnd.size() + named.size() > log.heading.size()) {
+    return;
+  }
+  std::memcpy(log.heading.data() + log.heading_length - kEnd.size(), named.data(), named.size());
+  log.heading_length += named.size() - kEnd.size();
 }
 
 bool LogIsOpen() { return log.open; }

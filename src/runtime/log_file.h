@@ -2,12 +2,17 @@
 // per run. A lost sheet never stops the dialogue; it is owned up to at the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Checks at start-up that path can be appended to and keeps it open; a missing file is only
 // created when the first sheet comes. Returns why it cannot be used, or "" when it can.
 std::string OpenLog(const std::string& path);
+
+// Names the run's seed in the heading, so the night can be made again; the dialogue seeds
+// only after its first pause, long after the log was opened.
+void SetLogSeed(std::uint16_t seed);
 
 // True when a log was opened.
 bool LogIsOpen();

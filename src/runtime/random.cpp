@@ -51,7 +51,11 @@ std::uint16_t SeedForTime(const TimeOfDay& time) {
   return static_cast<std::uint16_t>((time.hour * 256 + time.minute) + (time.second * 256 + time.hundredths));
 }
 
-void SeedFromClock() { SeedRandom(SeedForTime(ReadTimeOfDay())); }
+std::uint16_t SeedFromClock() {
+  const std::uint16_t seed = SeedForTime(ReadTimeOfDay());
+  SeedRandom(seed);
+  return seed;
+}
 
 std::uint16_t RandomTableWord(std::size_t k) { return state.table.at(k); }
 

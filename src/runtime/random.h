@@ -15,8 +15,8 @@ std::uint16_t RandomBelow(std::uint16_t n);
 // The seed a time of day gives: hour and minute, plus second and hundredths, as byte pairs.
 std::uint16_t SeedForTime(const TimeOfDay& time);
 
-// Seeds the generator from the clock; called once per run.
-void SeedFromClock();
+// Seeds the generator from the clock; called once per run. Returns the seed.
+std::uint16_t SeedFromClock();
 
 // Test support: table word k, 0 to 54, for checking the seeding.
 std::uint16_t RandomTableWord(std::size_t k);

@@ -76,7 +76,7 @@ std::string Joined(const std::vector<std::string>& sheets) {
   return all;
 }
 
-const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}\n\n)");
+const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");
 
 // Checks that log is, run after run, a heading and then that run's sheets; returns the headings.
 std::vector<std::string> ExpectRuns(std::string_view log, const std::vector<std::string>& runs) {
@@ -250,7 +250,7 @@ TEST_F(LogTest, KeepsTheHeadingAndExactlyTheSheetsShownAndChangesNothingElse) {
     std::tm east_time{};
     gmtime_r(&when, &east_time);
     char text[64];
-    std::strftime(text, sizeof text, "# folkforge 1.0, %Y-%m-%d %H:%M\n\n", &east_time);
+    std::strftime(text, sizeof text, "# folkforge 1.0, %Y-%m-%d %H:%M, seed 7\n\n", &east_time);
     return std::string(text);
   };
   ASSERT_EQ(headings.size(), 1U);

@@ -1,4 +1,5 @@
-// The test build's clock: FOLKFORGE_FIXED_TIME="HH:MM:SS.hh", midnight when unset.
+// The test build's clock: FOLKFORGE_FIXED_TIME="HH:MM:SS.hh", midnight when unset; and a
+// system random source that gives nothing, so prep mode too falls back on the fixed clock.
 // Linked ahead of the library, so the library's own clock is never pulled in.
 #include <cstdio>
 #include <cstdlib>
@@ -17,3 +18,5 @@ TimeOfDay ReadTimeOfDay() {
   return TimeOfDay{static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
                    static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(hundredths)};
 }
+
+std::optional<std::uint16_t> SystemRandomSeed() { return std::nullopt; }
