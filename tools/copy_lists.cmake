@@ -15,7 +15,8 @@ foreach(source IN LISTS SOURCES)
       file(SHA256 "${record}" copied)
     endif()
     if(NOT have STREQUAL want AND NOT have STREQUAL copied)
-      message(WARNING "${copy} was changed by hand and is kept as it is; the build no longer updates it. "
+      message(WARNING "${copy} was changed by hand and is kept as it is; the build no longer updates it "
+                      "(remove it to have it copied again). "
                       "Lists of your own belong in $XDG_DATA_HOME/folkforge, by default ~/.local/share/folkforge.")
       continue()
     endif()
