@@ -9,7 +9,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-program=${1:-$here/../build/default/folkforge}
+program=${1:-$here/../build/default/bin/folkforge}
 lists=${2:-$here/../lists}
 runs=${RUNS:-9}
 formats=${FORMAT:-text line markdown}

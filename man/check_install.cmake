@@ -13,24 +13,29 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install gave status ${result}:\n${errors}")
 endif()
 
-foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6 share/bash-completion/completions/folkforge)
+foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6 share/bash-completion/completions/folkforge
+                      share/doc/folkforge/LICENSE share/doc/folkforge/README.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} was not installed")
   endif()
 endforeach()
-file(GLOB shipped RELATIVE "${PREFIX}/share/folkforge" "${PREFIX}/share/folkforge/*")
+# The shipped lists are in a folder of their own, never in a data folder the user's lists are in.
+if(EXISTS "${PREFIX}/share/folkforge")
+  message(FATAL_ERROR "the install made share/folkforge, the user's folder of an install to ~/.local")
+endif()
+file(GLOB shipped RELATIVE "${PREFIX}/${LISTS_DIR}" "${PREFIX}/${LISTS_DIR}/*")
 set(expected ${lists} readme.txt)
 list(SORT shipped)
 list(SORT expected)
 if(NOT shipped STREQUAL expected)
-  message(FATAL_ERROR "share/folkforge holds\n  ${shipped}\ninstead of\n  ${expected}")
+  message(FATAL_ERROR "${LISTS_DIR} holds\n  ${shipped}\ninstead of\n  ${expected}")
 endif()
 
 # One sheet from each place the manual page sends the user to: started in an empty folder the
 # installed program plays on its own lists, found beside it (this prefix is not the one it was
 # built for); started in a folder with a list of one's own, it takes that list first. The data
 # folders point at empty ones so that no lists of this machine's user take part.
-file(WRITE "${PREFIX}/share/folkforge/lastname.lst" "1\r\nInstalledname\r\n")
+file(WRITE "${PREFIX}/${LISTS_DIR}/lastname.lst" "1\r\nInstalledname\r\n")
 file(MAKE_DIRECTORY "${PREFIX}/empty" "${PREFIX}/data" "${PREFIX}/campaign")
 file(WRITE "${PREFIX}/campaign/lastname.lst" "1\r\nCampaignname\r\n")
 file(WRITE "${PREFIX}/input" "x1\nx0\n")

@@ -97,8 +97,9 @@ constexpr std::string_view kExitStatus =
 
 constexpr std::string_view kCopyright =
     "Copyright (C) 2026 The Folkforge authors.\n"
-    "License MIT: the MIT License, in the file LICENSE of the source and in\n"
-    "/usr/share/doc/folkforge/copyright of the Debian package.\n"
+    "License MIT: the MIT License, in the file LICENSE of the source, in\n"
+    "share/doc/folkforge/LICENSE under the prefix of an install (by default\n"
+    "/usr/local), and in /usr/share/doc/folkforge/copyright of the Debian package.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 

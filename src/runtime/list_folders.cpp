@@ -1,8 +1,10 @@
 #include "runtime/list_folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +44,17 @@ void AddDataFolder(std::vector<std::string>& to, std::string_view base) {
   AddFolder(to, std::string(base == "/" ? "" : base) + "/" + std::string(kProgramName));
 }
 
+// The installed lists' folders count only where they are: a build-tree program has no configured
+// install, and a copied program no lists beside it. A folder that is there but cannot be looked
+// into stays, so that its lists are reported rather than passed over.
+void AddInstalledFolder(std::vector<std::string>& to, std::string folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return;
+  }
+  AddFolder(to, std::move(folder));
+}
+
 std::string ProgramFolder() {
   std::array<char, PATH_MAX> path{};
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
@@ -76,9 +89,9 @@ std::vector<std::string> DefaultListFolders() {
     AddDataFolder(found, dirs.substr(0, colon));
     dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
   }
-  AddFolder(found, std::string(kInstalledListsFolder));
+  AddInstalledFolder(found, std::string(kInstalledListsFolder));
   if (const std::string program = ProgramFolder(); !program.empty()) {
-    AddFolder(found, (std::filesystem::path(program) / kListsBesideProgram).lexically_normal().string());
+    AddInstalledFolder(found, (std::filesystem::path(program) / kListsBesideProgram).lexically_normal().string());
   }
   return found;
 }

@@ -11,7 +11,7 @@ void SetListFolders(std::vector<std::string> in_order);
 
 // The folders of a run without --lists: the current folder, $XDG_DATA_HOME (or
 // ~/.local/share), each of $XDG_DATA_DIRS (or /usr/local/share/:/usr/share/), each with
-// /folkforge, then the installed lists. Relative XDG folders are left out.
+// /folkforge, then the installed lists' folders that exist. Relative XDG folders are left out.
 std::vector<std::string> DefaultListFolders();
 
 // The folders lists are looked for in now.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -37,13 +38,13 @@ const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // The places a list can be: the run's folder, $XDG_DATA_HOME/folkforge, the two
-// $XDG_DATA_DIRS entries' folkforge folders, and share/folkforge beside the program.
+// $XDG_DATA_DIRS entries' folkforge folders, and the installed lists beside the program.
 const std::map<std::string, std::string> kListFolders = {
     {"run", "run"},
     {"home", "home/folkforge"},
     {"first", "first/folkforge"},
     {"second", "second/folkforge"},
-    {"installed", "prefix/share/folkforge"},
+    {"installed", (fs::path("prefix/bin") / FOLKFORGE_LISTS_BESIDE_PROGRAM).lexically_normal().string()},
 };
 
 // Each list with the one entry "<tag> <stem>", so that the sheet tells where each came from.
@@ -454,5 +455,27 @@ INSTANTIATE_TEST_SUITE_P(Lookup, InstalledLayoutTest,
                          testing::Values(InstalledCase{"started by its path", false},
                                          InstalledCase{"started through a link elsewhere", true}),
                          NameByWhat());
+
+// --help names the installed lists' folder beside the program only where it is, and no
+// configured install folder that is not there: a program in a build tree or copied elsewhere
+// has none.
+TEST_F(LookupTest, HelpNamesOnlyInstalledFoldersThatAreThere) {
+  const auto help_folders = [this] {
+    return HelpFolders(RunBinary(Program(), Path("run"), RunOptions{.env = Env(), .args = {"--help"}}).out);
+  };
+  const std::vector<std::string> with_lists = help_folders();
+  ASSERT_FALSE(with_lists.empty());
+  EXPECT_EQ(with_lists.back(), Lists("installed"));
+  fs::remove_all(Path("prefix/share"));
+  const std::vector<std::string> without = help_folders();
+  EXPECT_EQ(std::find(without.begin(), without.end(), Lists("installed")), without.end());
+  // Past the data folders, which are the user's to make, every folder named is there.
+  const std::vector<std::string> data = {Lists("home"), Lists("first"), Lists("second")};
+  ASSERT_GE(without.size(), data.size());
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), without.begin()));
+  for (std::size_t at = data.size(); at < without.size(); ++at) {
+    EXPECT_TRUE(fs::is_directory(without[at])) << without[at] << " is named but not there";
+  }
+}
 
 }  // namespace
