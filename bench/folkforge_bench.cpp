@@ -34,7 +34,6 @@ const std::string kPickedList(ListFileName(ListId::kLastName));
 constexpr const char* kPickName = "BM_PickFromFullList";
 constexpr const char* kReadName = "BM_ReadFullList";
 
-
 std::string FullList() {
   std::string bytes = std::to_string(kEntries) + "\r\n";
   bytes.reserve(bytes.size() + kEntries * (kEntryLength + 2));

@@ -29,8 +29,9 @@ constexpr std::size_t kHeaderBytes = 35;
 constexpr char kCtrlZ = 26;
 
 constexpr std::array<std::string_view, 20> kKeys = {
-    "seed",       "sheet", "choice", "last_name", "first_name", "race", "sex", "height_feet", "height_inches",
-    "weight_lbs", "hit_points", "IQ", "ME", "MA", "PS", "PP", "PE", "PB", "SPD", "personality"};
+    "seed",       "sheet",      "choice", "last_name", "first_name", "race", "sex", "height_feet", "height_inches",
+    "weight_lbs", "hit_points", "IQ",     "ME",        "MA",         "PS",   "PP",  "PE",          "PB",
+    "SPD",        "personality"};
 
 struct RaceAndSex {
   std::string_view race;

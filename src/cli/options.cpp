@@ -134,8 +134,9 @@ std::string HelpText(const std::optional<std::string>& lists) {
   if (lists) {
     text += "With --lists, every list file is read from\n  " + *lists + "\n";
   } else {
-    text += "Without --lists, each list file is read from the first of these folders that\n"
-            "holds it:\n";
+    text +=
+        "Without --lists, each list file is read from the first of these folders that\n"
+        "holds it:\n";
     for (const std::string& folder : DefaultListFolders()) {
       text += "  " + (folder.empty() ? std::string(". (the current folder)") : folder) + "\n";
     }

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "console/keyboard.h"
-#include "folkforge/version.h"
 #include "console/screen.h"
+#include "folkforge/version.h"
 #include "generator/choices.h"
 #include "generator/rules.h"
 #include "generator/sheet.h"
@@ -37,7 +37,6 @@ constexpr std::string_view kSources[] = {
     "conversion book of the game as a guideline, so that the program is useful",
     "to all players of the game.",
 };
-
 
 constexpr std::string_view kThanks[] = {
     "Thankyou for using 'The Folkforge'. We hope it keeps your game moving.",

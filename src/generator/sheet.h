@@ -24,11 +24,11 @@ struct Sheet {
 
 // The points of making a sheet at which the screen shows what it has so far.
 enum class SheetPoint : std::uint8_t {
-  kStart,               // before the last name
-  kBetweenNames,        // after the last name, before the first name
-  kBeforeNumbers,       // names done; race and sex known
-  kAfterNumbers,        // size and attributes rolled
-  kBeforePersonality,   // hit points rolled
+  kStart,              // before the last name
+  kBetweenNames,       // after the last name, before the first name
+  kBeforeNumbers,      // names done; race and sex known
+  kAfterNumbers,       // size and attributes rolled
+  kBeforePersonality,  // hit points rolled
   kEnd,
 };
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "generator/sheet.h"
 #include "folkforge/version.h"
+#include "generator/sheet.h"
 #include "generator/sheet_buffer.h"
 #include "generator/sheet_layout.h"
 

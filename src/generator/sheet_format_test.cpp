@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "generator/sheet.h"
 #include "runtime/list_folders.h"
@@ -31,7 +31,8 @@ std::string Formatted(SheetFormat format, const Sheet& sheet);
 
 TEST(FormatSheetTest, JsonMakesEachMaximalIllFormedSubpartOneReplacement) {
   const Utf8Case cases[] = {
-      {"ascii and well-formed characters stay", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"ascii and well-formed characters stay", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"a lone continuation byte", "a\x80z", "a" + kFffd + "z"},
       {"a lead that can never start a character", "\xC0\xAF", kFffd + kFffd},
       {"a truncated three-byte character before ASCII", "\xE2\x82z", kFffd + "z"},
@@ -79,9 +80,12 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
       {"tab\there", "\"tab\\there\""},
       {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
       {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
-      {"next\xC2\x85line", "\"next\\u0085line\""},        // a C1 control
-      {"no\xC2\xA0" "break", "\"no\xC2\xA0" "break\""},     // not a control
-      {std::string("cut\0here", 8), "\"cut\""},             // a list line's text ends at its zero
+      {"next\xC2\x85line", "\"next\\u0085line\""},  // a C1 control
+      {"no\xC2\xA0"
+       "break",
+       "\"no\xC2\xA0"
+       "break\""},                               // not a control
+      {std::string("cut\0here", 8), "\"cut\""},  // a list line's text ends at its zero
   };
   for (const auto& c : cases) {
     const std::string json = Formatted(SheetFormat::kJson, SheetWith("a", "b", c.entry));

@@ -40,7 +40,8 @@ void FormHeading() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string format = "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", %Y-%m-%d %H:%M\n\n";
+  const std::string format =
+      "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", %Y-%m-%d %H:%M\n\n";
   const std::size_t length = std::strftime(log.heading.data(), log.heading.size(), format.c_str(), &local);
   log.heading_length = length;
 }
@@ -211,8 +212,8 @@ int FinishLog() {
   if (log.lost == 0) {
     return 0;
   }
-  std::string report = std::string(kProgramName) + ": --log: " + log.path + ": " + std::strerror(log.lost_reason) + ", " +
-                       std::to_string(log.lost) + (log.lost == 1 ? " sheet" : " sheets") + " not kept\n";
+  std::string report = std::string(kProgramName) + ": --log: " + log.path + ": " + std::strerror(log.lost_reason) +
+                       ", " + std::to_string(log.lost) + (log.lost == 1 ? " sheet" : " sheets") + " not kept\n";
   (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }

@@ -467,9 +467,9 @@ RunResult RunUntilWaiting(const std::string& dir, const std::vector<std::string>
     signalled = signalled || shown >= pauses;
     return signalled;
   };
-  const RunResult result = RunBinary(
-      kProgram, dir,
-      RunOptions{.input = keys, .args = args, .signal_when = enough_pauses, .signal_number = signal_number});
+  const RunResult result =
+      RunBinary(kProgram, dir,
+                RunOptions{.input = keys, .args = args, .signal_when = enough_pauses, .signal_number = signal_number});
   EXPECT_TRUE(signalled) << "the screen showed no " << pauses << " pauses: " << result.out;
   return result;
 }

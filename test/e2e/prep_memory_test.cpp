@@ -5,8 +5,8 @@
 // into that figure, and a child forked from this test starts with a copy of the test's own
 // pages; so the program is started by a fresh image of this binary (see SpawnerMain), which
 // holds next to nothing when it forks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -41,8 +41,8 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-#define SKIP_RSS_BOUNDS_WHEN_SANITIZED()                                 \
-  if (kSanitized) {                                                      \
+#define SKIP_RSS_BOUNDS_WHEN_SANITIZED()                                  \
+  if (kSanitized) {                                                       \
     GTEST_SKIP() << "resident sizes mean nothing under AddressSanitizer"; \
   }
 
@@ -230,8 +230,8 @@ TEST(PrepMemoryTest, PeakDoesNotGrowWithTheCount) {
 TEST(PrepMemoryTest, ListsRewrittenDuringRunsNeverCrash) {
   TempDir lists;
   CopyShippedLists(lists);
-  const std::vector<std::string> versions = {
-      FullSizeList(99), "32767\r\nonly one line\r\n", "5\r\nshort\r\n", "", "-4\r\n", "3\r\na\r\nb\r\nc\r\n"};
+  const std::vector<std::string> versions = {FullSizeList(99), "32767\r\nonly one line\r\n", "5\r\nshort\r\n", "",
+                                             "-4\r\n",         "3\r\na\r\nb\r\nc\r\n"};
   std::atomic<bool> done{false};
   std::thread rewriter([&] {
     for (std::size_t turn = 0; !done.load(); ++turn) {
@@ -242,7 +242,8 @@ TEST(PrepMemoryTest, ListsRewrittenDuringRunsNeverCrash) {
       // Written in pieces, so that a reader can meet the file half written.
       const int fd = open(lists.File(name).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
       for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += 4096) {
-        [[maybe_unused]] const ssize_t put = write(fd, bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at));
+        [[maybe_unused]] const ssize_t put =
+            write(fd, bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at));
       }
       if (fd >= 0) {
         close(fd);
@@ -251,8 +252,8 @@ TEST(PrepMemoryTest, ListsRewrittenDuringRunsNeverCrash) {
   });
   for (int run = 0; run < 40; ++run) {
     const Peak peak = RunForPeak(EmptyFolder(), PrepArgs(lists.path(), 50, true));
-    EXPECT_TRUE(ExitedWith(peak, 0) || ExitedWith(peak, 1))
-        << "run " << run << ": status " << peak.status << "\n" << peak.err;
+    EXPECT_TRUE(ExitedWith(peak, 0) || ExitedWith(peak, 1)) << "run " << run << ": status " << peak.status << "\n"
+                                                            << peak.err;
     if (!kSanitized) {
       EXPECT_LE(peak.rss_bytes, 64 * kMiB) << "run " << run;
     }
