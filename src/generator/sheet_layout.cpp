@@ -28,6 +28,11 @@ constexpr std::array<Label, kAttributeCount> kAttributeLabels = [] {
   return labels;
 }();
 
+// The labels of the lines that hold entries; a list checker measures them too.
+constexpr std::string_view kNameLabel = "NAME: ";
+constexpr std::string_view kNameSeparator = ", ";
+constexpr std::string_view kPersonalityLabel = "PERSONALITY: ";
+
 // The fixed text of the sheet at point. A sink takes text, entries, numbers with a width,
 // and line ends.
 template <class Sink>
@@ -35,10 +40,10 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
   const CharacterRecord& numbers = sheet.numbers;
   switch (point) {
     case SheetPoint::kStart:
-      sink.Put("NAME: ");
+      sink.Put(kNameLabel);
       break;
     case SheetPoint::kBetweenNames:
-      sink.Put(", ");
+      sink.Put(kNameSeparator);
       break;
     case SheetPoint::kBeforeNumbers:
       sink.LineEnd();
@@ -70,7 +75,7 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
         sink.Number(numbers.attributes[a], 2);
         sink.LineEnd();
       }
-      sink.Put("PERSONALITY: ");
+      sink.Put(kPersonalityLabel);
       break;
     case SheetPoint::kEnd:
       sink.LineEnd();
@@ -128,3 +133,7 @@ std::size_t SheetText(const Sheet& sheet, std::span<char> out) {
   LayOutSheet(sheet, sink);
   return buffer.Used();
 }
+
+std::size_t NameLineOwnColumns() { return kNameLabel.size() + kNameSeparator.size(); }
+
+std::size_t PersonalityLineOwnColumns() { return kPersonalityLabel.size(); }

@@ -17,3 +17,9 @@ void ShowSheetEntry(const Entry& entry);
 // The whole sheet with LF line ends, into out, which holds at least kMaxSheetBytes; returns
 // the bytes written.
 std::size_t SheetText(const Sheet& sheet, std::span<char> out);
+
+// The columns the NAME line takes besides its two entries.
+std::size_t NameLineOwnColumns();
+
+// The columns the PERSONALITY line takes besides its entry.
+std::size_t PersonalityLineOwnColumns();

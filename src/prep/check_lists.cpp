@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "console/write_all.h"
+#include "generator/choices.h"
 #include "generator/lists.h"
+#include "generator/sheet_layout.h"
 #include "prep/list_text.h"
 #include "runtime/list_folders.h"
 
 namespace {
 
 constexpr std::size_t kScreenColumns = 80;
-constexpr std::string_view kNameLabel = "NAME: ";
-constexpr std::string_view kNameSeparator = ", ";
 
 // One list as the lookup finds it.
 struct FoundList {
@@ -146,15 +146,17 @@ Widest WidestEntry(const FoundList& list) {
 // The widest pair a choice can draw: its NAME line is the sheet's longest.
 void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
   std::map<std::pair<std::string_view, std::size_t>, bool> reported;
-  for (const NamePair& pair : NamePairs()) {
-    FoundList& last = *by_name.at(pair.last);
-    FoundList& first = *by_name.at(pair.first);
+  for (const Choice& choice : AllChoices()) {
+    const std::string_view last_list = ListFileName(choice.last_name);
+    const std::string_view first_list = ListFileName(choice.first_name);
+    FoundList& last = *by_name.at(last_list);
+    FoundList& first = *by_name.at(first_list);
     const Widest w_last = WidestEntry(last);
     const Widest w_first = WidestEntry(first);
     if (w_last.line == 0 || w_first.line == 0) {
       continue;
     }
-    const std::size_t columns = kNameLabel.size() + w_last.columns + kNameSeparator.size() + w_first.columns;
+    const std::size_t columns = NameLineOwnColumns() + w_last.columns + w_first.columns;
     if (columns <= kScreenColumns) {
       continue;
     }
@@ -163,7 +165,7 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
     FoundList& blamed = blame_last ? last : first;
     const Widest& own = blame_last ? w_last : w_first;
     const Widest& other = blame_last ? w_first : w_last;
-    const std::string_view other_list = blame_last ? pair.first : pair.last;
+    const std::string_view other_list = blame_last ? first_list : last_list;
     if (!reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
       continue;
     }
@@ -179,7 +181,8 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
 
 int CheckLists() {
   std::vector<FoundList> lists;
-  for (const std::string_view name : ListNames()) {
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    const std::string_view name = ListFileName(static_cast<ListId>(k));
     lists.push_back(Locate(name));
   }
   std::map<std::string_view, FoundList*> by_name;

@@ -5,28 +5,11 @@
 #include <map>
 
 #include "console/terminal_text.h"
+#include "generator/choices.h"
 #include "generator/lists.h"
+#include "generator/sheet_layout.h"
 
 namespace {
-
-// The one place that knows the list files and which choice pairs which.
-constexpr std::array<std::string_view, 14> kListNames = {
-    "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
-    "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst",
-};
-constexpr std::array<NamePair, 9> kNamePairs = {{
-    {"lastname.lst", "guyname.lst"},
-    {"lastname.lst", "girlname.lst"},
-    {"elflast.lst", "elfguy.lst"},
-    {"elflast.lst", "elfgirl.lst"},
-    {"dwrflast.lst", "dwrfguy.lst"},
-    {"dwrflast.lst", "dwrfgirl.lst"},
-    {"wolflast.lst", "wolfguy.lst"},
-    {"wolflast.lst", "wolfgirl.lst"},
-    {"dbnames.lst", "dbnames.lst"},
-}};
-constexpr std::string_view kPersonalityList = "persnlty.lst";
-constexpr std::string_view kPersonalityLabel = "PERSONALITY: ";
 
 constexpr std::size_t kScreenColumns = 80;
 constexpr std::uint32_t kMaxCount = 32767;
@@ -277,12 +260,6 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
 
 }  // namespace
 
-std::span<const std::string_view> ListNames() { return kListNames; }
-
-std::span<const NamePair> NamePairs() { return kNamePairs; }
-
-std::string_view PersonalityListName() { return kPersonalityList; }
-
 std::vector<ListLine> SplitLines(std::string_view bytes) {
   std::vector<ListLine> lines;
   std::size_t start = 0;
@@ -382,12 +359,12 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
                          "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "
                          "shorten the line"});
       }
-    } else if (file_name == kPersonalityList) {
-      const std::size_t columns = kPersonalityLabel.size() + ScreenColumns(text);
+    } else if (file_name == ListFileName(ListId::kPersonality)) {
+      const std::size_t columns = PersonalityLineOwnColumns() + ScreenColumns(text);
       if (columns > kScreenColumns) {
         found.push_back({line, "\"PERSONALITY: \" and this trait take " + Number(columns) +
                                    " columns, more than the 80 of a sheet line; shorten it to " +
-                                   Number(kScreenColumns - kPersonalityLabel.size()) + " columns"});
+                                   Number(kScreenColumns - PersonalityLineOwnColumns()) + " columns"});
       }
     }
     TextProblems(text, line, found);

@@ -25,21 +25,6 @@ struct ListProblem {
   std::string text;
 };
 
-// The fourteen list file names, in the order of the menu's choices.
-std::span<const std::string_view> ListNames();
-
-// A last-name list and the first-name list a menu choice pairs with it.
-struct NamePair {
-  std::string_view last;
-  std::string_view first;
-};
-
-// The name lists of menu choices 1 to 9, in order.
-std::span<const NamePair> NamePairs();
-
-// The list every sheet's PERSONALITY line is drawn from.
-std::string_view PersonalityListName();
-
 // The file's lines; a last line with no end counts when it holds anything.
 std::vector<ListLine> SplitLines(std::string_view bytes);
 
