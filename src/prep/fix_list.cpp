@@ -37,13 +37,15 @@ Failure WriteBeside(const std::string& target, const std::string& to_name, std::
   Failure failed;
   if (!WriteAll(fd, bytes)) {
     failed = Reason("cannot write " + ShownPath(pattern));
+  } else if (fchown(fd, like.st_uid, like.st_gid) != 0 && errno != EPERM) {
+    // Only root can give a file away (EPERM for anyone else, whose file it is already).
+    failed = Reason("cannot keep the owner of " + ShownPath(target));
   } else if (fchmod(fd, like.st_mode & 07777U) != 0) {
+    // After the owner: a change of owner clears the set-ID bits.
     failed = Reason("cannot set the mode of " + ShownPath(pattern));
   } else if (fsync(fd) != 0) {
     failed = Reason("cannot sync " + ShownPath(pattern));
   }
-  // Only root can give a file away; for anyone else it is theirs already.
-  (void)fchown(fd, like.st_uid, like.st_gid);
   if (close(fd) != 0 && failed.empty() && errno != EINTR) {
     failed = Reason("cannot write " + ShownPath(pattern));
   }

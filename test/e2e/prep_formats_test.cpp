@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/choices.h"
 #include "runtime/random.h"
 #include "support/test_support.h"
 
@@ -25,20 +26,6 @@ using Args = std::vector<std::string>;
 const std::string kCmark = "/usr/bin/cmark-gfm";
 
 const std::array<const char*, 8> kAttributes = {"IQ", "ME", "MA", "PS", "PP", "PE", "PB", "SPD"};
-
-// Race and sex of each menu choice, 1 to 9.
-const std::array<std::pair<std::string, std::string>, 10> kRaceAndSex = {{
-    {"", ""},
-    {"Human", "Male"},
-    {"Human", "Female"},
-    {"Elven", "Male"},
-    {"Elven", "Female"},
-    {"Dwarven", "Male"},
-    {"Dwarven", "Female"},
-    {"Wolven", "Male"},
-    {"Wolven", "Female"},
-    {"Unknown (Random D-Bee)", "Who knows? You decide"},
-}};
 
 RunResult Prep(const std::string& dir, const Args& args) {
   RunResult result = RunBinary(kProgram, dir, RunOptions{.args = args});
@@ -330,8 +317,9 @@ TEST(AnyChoiceTest, DrawsEachSheetsChoiceFirstAndIsReproducibleBySeed) {
     const int choice = o.at("choice");
     ASSERT_GE(choice, 1);
     ASSERT_LE(choice, 9);
-    EXPECT_EQ(o.at("race"), kRaceAndSex[choice].first);
-    EXPECT_EQ(o.at("sex"), kRaceAndSex[choice].second);
+    ASSERT_NE(FindChoice(static_cast<MenuChoice>(choice)), nullptr) << choice;
+    EXPECT_EQ(o.at("race"), FindChoice(static_cast<MenuChoice>(choice))->race);
+    EXPECT_EQ(o.at("sex"), FindChoice(static_cast<MenuChoice>(choice))->sex);
     ++landed[choice];
   }
   EXPECT_EQ(landed.size(), 9U) << "not every choice was drawn in 1000 sheets";
