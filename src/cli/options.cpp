@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "console/utf8.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "generator/choices.h"
@@ -247,44 +248,6 @@ void CheckListTools(const Options& options, bool sheet_options) {
   }
 }
 
-// The bytes of the one UTF-8 character that text starts with; 0 when it starts with none.
-std::size_t Utf8Length(std::string_view text) {
-  const auto first = static_cast<unsigned char>(text[0]);
-  if (first < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    value = first & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[k]);
-    if ((next & 0xC0) != 0x80) {
-      return 0;
-    }
-    value = (value << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are no characters.
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    return 0;
-  }
-  return length;
-}
-
 }  // namespace
 
 std::uint16_t ParseChoice(std::string_view text) {
@@ -300,7 +263,7 @@ std::string ShownArgument(std::string_view text) {
   std::string shown;
   std::size_t k = 0;
   while (k < text.size()) {
-    const std::size_t length = Utf8Length(text.substr(k));
+    const std::size_t length = Utf8CharLength(text.substr(k));
     const auto first = static_cast<unsigned char>(text[k]);
     // C1 controls (U+0080 to U+009F) act on a terminal too.
     const bool control = first < 0x20 || first == 0x7F ||

@@ -10,6 +10,3 @@
 // is. out holds at least text.size() bytes and may be text's own storage; returns the bytes
 // written, never more than text.size().
 std::size_t TerminalSafeText(std::string_view text, std::span<char> out);
-
-// The bytes of the well-formed UTF-8 character at the start of text, or 0 when none starts there.
-std::size_t Utf8CharLength(std::string_view text);

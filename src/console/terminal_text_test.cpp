@@ -54,16 +54,4 @@ TEST(TerminalSafeTextTest, EachControlBecomesOneQuestionMark) {
   }
 }
 
-TEST(Utf8CharLengthTest, WellFormedOnly) {
-  EXPECT_EQ(Utf8CharLength("a"), 1U);
-  EXPECT_EQ(Utf8CharLength("\xc3\xa9"), 2U);
-  EXPECT_EQ(Utf8CharLength("\xe2\x82\xac"), 3U);
-  EXPECT_EQ(Utf8CharLength("\xf4\x8f\xbf\xbf"), 4U);
-  EXPECT_EQ(Utf8CharLength("\xf4\x90\x80\x80"), 0U);  // past U+10FFFF
-  EXPECT_EQ(Utf8CharLength("\xe0\x80\x80"), 0U);      // overlong
-  EXPECT_EQ(Utf8CharLength("\xe2\x82"), 0U);          // cut
-  EXPECT_EQ(Utf8CharLength("\x80"), 0U);
-  EXPECT_EQ(Utf8CharLength(""), 0U);
-}
-
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/utf8.h"
 #include "folkforge/version.h"
 #include "generator/sheet.h"
 #include "generator/sheet_buffer.h"
@@ -42,7 +43,6 @@ constexpr std::array<char, kCsvHeaderLength> kCsvHeader = [] {
   return header;
 }();
 
-// The Markdown document's first line, before the seed; the version is the program's.
 // The Markdown document opens with a comment naming the program, its version and the seed.
 constexpr std::string_view kMarkdownCommentStart = "<!-- ";
 
@@ -51,38 +51,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
 // for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
 std::size_t WellFormedLength(std::string_view text, std::size_t k, std::size_t& maximal) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned lead = byte(k);
-  maximal = 1;
-  if (lead < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;  // the range of the second byte; later ones are always 80 to BF
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  for (std::size_t at = 1; at < length; ++at) {
-    if (k + at >= text.size()) {
-      return 0;
-    }
-    const unsigned next = byte(k + at);
-    if (next < (at == 1 ? low : 0x80) || next > (at == 1 ? high : 0xBF)) {
-      return 0;
-    }
-    maximal = at + 1;
-  }
+  const std::size_t length = Utf8CharLength(text.substr(k));
+  maximal = length == 0 ? Utf8IllFormedLength(text.substr(k)) : 1;
   return length;
 }
 
@@ -288,19 +258,6 @@ void MarkdownReference(Writer& w, std::uint32_t code_point) {
   w.Put(';');
 }
 
-// The code point of a well-formed UTF-8 sequence.
-std::uint32_t CodePoint(std::string_view sequence) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(sequence[at]) & 0x3FU; };
-  switch (sequence.size()) {
-    case 2:
-      return (static_cast<unsigned char>(sequence[0]) & 0x1FU) << 6 | byte(1);
-    case 3:
-      return (static_cast<unsigned char>(sequence[0]) & 0x0FU) << 12 | byte(1) << 6 | byte(2);
-    default:
-      return (static_cast<unsigned char>(sequence[0]) & 0x07U) << 18 | byte(1) << 12 | byte(2) << 6 | byte(3);
-  }
-}
-
 // Unicode's space separators, which end emphasis when they stand beside its markers.
 bool IsSpaceSeparator(std::uint32_t code_point) {
   return code_point == 0xA0 || code_point == 0x1680 || (code_point >= 0x2000 && code_point <= 0x200A) ||
@@ -371,7 +328,7 @@ void MarkdownText(Writer& w, std::string_view text) {
       k += maximal;
       continue;
     }
-    const std::uint32_t code_point = CodePoint(text.substr(k, length));
+    const std::uint32_t code_point = Utf8CodePoint(text.substr(k, length));
     const bool at_edge = k == 0 || k + length == text.size();
     if ((code_point >= 0x80 && code_point <= 0x9F) || (at_edge && IsSpaceSeparator(code_point))) {
       MarkdownReference(w, code_point);  // a C1 control, or a space at an edge

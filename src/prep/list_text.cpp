@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/terminal_text.h"
+#include "console/utf8.h"
 #include "generator/choices.h"
 #include "generator/lists.h"
 #include "generator/sheet_layout.h"
@@ -23,18 +24,6 @@ std::string Hex(unsigned value, int digits) {
     text += kDigits[(value >> static_cast<unsigned>(shift)) & 0xFU];
   }
   return text;
-}
-
-std::uint32_t CodePoint(std::string_view character) {
-  const auto lead = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1) {
-    return lead;
-  }
-  std::uint32_t value = lead & (0x7FU >> character.size());
-  for (std::size_t k = 1; k < character.size(); ++k) {
-    value = (value << 6U) | (static_cast<unsigned char>(character[k]) & 0x3FU);
-  }
-  return value;
 }
 
 // Enough of the terminal's rule for names and traits: combining marks take no column, the
@@ -246,7 +235,7 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
       ++k;
       continue;
     }
-    const std::uint32_t cp = CodePoint(text.substr(k, length));
+    const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
     if (!control && (cp < 0x20U || cp == 0x7FU || (cp >= 0x80U && cp <= 0x9FU))) {
       const std::string name = cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
       std::string what = "control character " + name;
@@ -387,7 +376,7 @@ std::size_t ScreenColumns(std::string_view text) {
       ++k;
       continue;
     }
-    const std::uint32_t cp = CodePoint(text.substr(k, length));
+    const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
     columns += cp < 0xA0U ? 1 : CodePointColumns(cp);
     k += length;
   }

@@ -1,0 +1,17 @@
+// UTF-8 as the program reads list text and arguments: one well-formed character at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The bytes of the well-formed UTF-8 character at the start of text, or 0 when none starts
+// there (overlong forms, surrogates and code points past U+10FFFF are none).
+std::size_t Utf8CharLength(std::string_view text);
+
+// For text that starts with no well-formed character: the bytes of its maximal ill-formed
+// subpart, at least 1, each of which becomes one U+FFFD.
+std::size_t Utf8IllFormedLength(std::string_view text);
+
+// The code point of one well-formed character, as Utf8CharLength measured it.
+std::uint32_t Utf8CodePoint(std::string_view character);
