@@ -133,13 +133,13 @@ std::string HelpText(const std::optional<std::string>& lists) {
   text += ChoiceTable();
   text += "or any: each sheet's choice drawn at random.\n\n";
   if (lists) {
-    text += "With --lists, every list file is read from\n  " + *lists + "\n";
+    text += "With --lists, every list file is read from\n  " + ShownArgument(*lists) + "\n";
   } else {
     text +=
         "Without --lists, each list file is read from the first of these folders that\n"
         "holds it:\n";
     for (const std::string& folder : DefaultListFolders()) {
-      text += "  " + (folder.empty() ? std::string(". (the current folder)") : folder) + "\n";
+      text += "  " + (folder.empty() ? std::string(". (the current folder)") : ShownArgument(folder)) + "\n";
     }
   }
   text += kExamples;

@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         FoldersCase{"data dirs in their order", kHelp, {{"XDG_DATA_HOME", "/home/gm/data"}, {"XDG_DATA_DIRS", "/first/share:relative/share:/second/share/"}},
                     {". (the current folder)", "/home/gm/data/folkforge", "/first/share/folkforge", "/second/share/folkforge"}, {"relative/share"}},
         FoldersCase{"default data dirs", kHelp, {{"XDG_DATA_DIRS", ""}}, {"/usr/local/share/folkforge", "/usr/share/folkforge"}, {}},
-        FoldersCase{"lists named before help", {"--lists", "@DIR@", "--help"}, {{"XDG_DATA_HOME", "/some/abs/path"}}, {"@DIR@"}, {"(the current folder)", "/some/abs/path"}}),
+        FoldersCase{"lists named before help", {"--lists", "@DIR@", "--help"}, {{"XDG_DATA_HOME", "/some/abs/path"}}, {"@DIR@"}, {"(the current folder)", "/some/abs/path"}},
+        FoldersCase{"controls in a folder's name", kHelp, {{"XDG_DATA_HOME", "/gm\x1b]2;x\a\x1b[2J"}}, {"/gm\\033]2;x\\007\\033[2J/folkforge"}, {"\x1b", "\a"}}),
     NameByWhat());
 // clang-format on
 
