@@ -77,7 +77,7 @@ FoundList Locate(std::string_view name) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
-                                      ", not a list file (a run reads nothing from it, or waits); put a list "
+                                      ", not a list file (a run stops with status 162); put a list "
                                       "file in its place"});
       close(fd);
       break;
