@@ -1,6 +1,7 @@
 #include "runtime/log_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,26 @@ std::size_t FormHeading(std::span<char> heading) {
       "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", %Y-%m-%d %H:%M\n\n";
   return std::strftime(heading.data(), heading.size(), format.c_str(), &local);
 }
+
+// Holds the other runs on this log off for one append and its cut-back: a cut after a short
+// write must never take a piece of a sheet that another run appended in between. Advisory,
+// and so skipped on a file system without it. Taken before breaks are held, so that a break
+// that comes while another run holds it still ends the program at once.
+class AppendLock {
+ public:
+  explicit AppendLock(int fd) : fd_(fd) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~AppendLock() { (void)flock(fd_, LOCK_UN); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  AppendLock(AppendLock&&) = delete;
+  AppendLock& operator=(AppendLock&&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Opened without waiting on a FIFO with no reader, then refused if it is one or a terminal.
 std::string Refusal(int fd) {
@@ -103,9 +124,10 @@ void NightLog::Lose(int reason) {
 }
 
 // One write, so that runs appending at once keep their sheets whole; a piece left by a full
-// disk is cut back.
+// disk is cut back, with the other runs held off until it is.
 bool NightLog::WriteWhole(std::string_view bytes) {
   const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
+  const AppendLock lock(fd_);
   if (const SheetsWritten written = WriteSheets(fd_, bytes, end); written.sheets == 0) {
     Lose(written.error);
     return false;
