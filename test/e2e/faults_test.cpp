@@ -383,6 +383,9 @@ bool Eventually(const std::function<bool()>& what) {
 // appends nothing meanwhile, then appends its sheet whole after all the other wrote, and
 // holds the log no longer while it waits for a key.
 TEST_F(LogFaultTest, AnAppendWaitsWhileAnotherRunHoldsTheLog) {
+  if (!std::ifstream("/proc/locks")) {
+    GTEST_SKIP() << "no /proc/locks to see who waits for a lock";
+  }
   const std::string theirs = "# folkforge 1.0, 2000-01-01 00:00, seed 1\n\n" + Prep({"3"});
   const std::string their_next = Prep({"9"});
   const std::string expected = "#\n" + Prep({"3"}) + their_next + "#\n" + Prep({"1"});
