@@ -20,12 +20,13 @@ int main(int argc, char** argv) {
   if (!options.choices.empty()) {
     return RunPrep(PrepRun{options.seed, options.choices, options.count, options.format});
   }
+  NightLog log;
   if (options.log) {
-    if (const std::string refused = OpenLog(*options.log); !refused.empty()) {
+    if (const std::string refused = log.Open(*options.log); !refused.empty()) {
       UsageError("--log: " + ShownArgument(*options.log) + ": " + refused);
     }
   }
   StartProgram();
-  RunProgram(DialogueSettings{options.seed});
-  EndProgram(FinishLog());
+  RunProgram(DialogueSettings{options.seed, options.log ? &log : nullptr});
+  EndProgram(log.Finish());
 }

@@ -122,10 +122,10 @@ void ShowFarewell() {
   WriteNewline();
 }
 
-void KeepInLog(const Sheet& sheet) {
+void KeepInLog(const Sheet& sheet, NightLog& log) {
   std::array<char, kMaxSheetBytes> text{};
   const std::size_t length = SheetText(sheet, text);
-  AppendToLog(std::string_view(text.data(), length));
+  log.Append(std::string_view(text.data(), length));
 }
 
 }  // namespace
@@ -140,7 +140,9 @@ void RunProgram(const DialogueSettings& settings) {
   } else {
     seed = SeedFromClock();
   }
-  SetLogSeed(seed);
+  if (settings.log != nullptr) {
+    settings.log->SetSeed(seed);
+  }
   // The sheet shown last: a choice beyond 9 shows its numbers again.
   Sheet sheet{};
   for (;;) {
@@ -155,8 +157,8 @@ void RunProgram(const DialogueSettings& settings) {
       break;
     }
     PrintCharacterSheet(menu_choice, sheet);
-    if (LogIsOpen()) {
-      KeepInLog(sheet);
+    if (settings.log != nullptr) {
+      KeepInLog(sheet, *settings.log);
     }
     PauseScreen();
   }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <optional>
 
-// What the command line may change about the dialogue; nothing, by default. Whether sheets
-// also go to a log is the log's own to say (LogIsOpen).
+// The night's log, in runtime/log_file.h.
+class NightLog;
+
+// What the command line may change about the dialogue; nothing, by default.
 struct DialogueSettings {
   std::optional<std::uint16_t> seed;  // instead of the clock's
+  NightLog* log = nullptr;            // where every sheet shown is kept too, if anywhere
 };
 
 // Runs the whole dialogue; returns when the user chooses 0.

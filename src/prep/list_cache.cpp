@@ -31,12 +31,12 @@ const ListCache::ReadList& ListCache::Read(ListId id) {
   return list;
 }
 
-void ListCache::Pick(ListId id, Entry& entry, void (*before_reading)()) {
+void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
   assert(static_cast<std::size_t>(id) < lists_.size());
   const ReadList* list = &lists_[static_cast<std::size_t>(id)];
   if (!list->read) {
-    if (before_reading != nullptr) {
-      before_reading();
+    if (watcher != nullptr) {
+      watcher->BeforeReading();
     }
     list = &Read(id);
   }

@@ -9,12 +9,28 @@
 #include "generator/choices.h"
 #include "generator/lists.h"
 
+// Who is told just before a list is first read.
+class ListReadWatcher {
+ public:
+  ListReadWatcher() = default;
+  ListReadWatcher(const ListReadWatcher&) = delete;
+  ListReadWatcher& operator=(const ListReadWatcher&) = delete;
+  virtual ~ListReadWatcher() = default;
+
+  // Called just before a list's file is opened for the first time.
+  virtual void BeforeReading() = 0;
+
+ protected:
+  ListReadWatcher(ListReadWatcher&&) = default;
+  ListReadWatcher& operator=(ListReadWatcher&&) = default;
+};
+
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:
-  // Draws one entry of list id, reading the list on its first use (before_reading, when given, is
-  // called just before): the same one draw, and the same entry, as a pick from the file.
-  void Pick(ListId id, Entry& entry, void (*before_reading)() = nullptr);
+  // Draws one entry of list id, reading the list on its first use (watcher, when given, is
+  // told just before): the same one draw, and the same entry, as a pick from the file.
+  void Pick(ListId id, Entry& entry, ListReadWatcher* watcher = nullptr);
 
  private:
   // One list as read: its count and its entries' text.

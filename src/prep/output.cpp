@@ -2,23 +2,14 @@
 
 #include <unistd.h>
 
-#include <array>
+#include <cassert>
 #include <cerrno>
-#include <cstring>
 
 #include "console/write_all.h"
 #include "runtime/program.h"
 #include "runtime/sheet_write.h"
 
 namespace {
-
-// Standard output's own buffer, one per process; a list's first read flushes it from below
-// the sheet. Large enough that writing costs little next to the bytes themselves.
-std::array<char, std::size_t{128} * 1024> gathered;
-std::size_t gathered_length = 0;
-// Where each piece gathered ends (the preamble, then each sheet): output is cut back to one.
-std::array<std::uint32_t, 4096> piece_ends{};
-std::size_t piece_count = 0;
 
 void WriteOut(std::string_view bytes, std::span<const std::uint32_t> ends) {
   if (StandardOutputWasClosed()) {
@@ -29,49 +20,37 @@ void WriteOut(std::string_view bytes, std::span<const std::uint32_t> ends) {
   }
 }
 
-void EndPiece() { piece_ends[piece_count++] = static_cast<std::uint32_t>(gathered_length); }
-
 }  // namespace
 
-void PutOutput(std::string_view bytes) {
-  if (gathered.size() - gathered_length < bytes.size() || piece_count == piece_ends.size()) {
-    FlushOutput();
+// Left unfilled: a page of it is touched only when output reaches it.
+PrepOutput::PrepOutput() : gathered_(std::make_unique_for_overwrite<Gathered>()) {}
+
+std::span<char> PrepOutput::Room(std::size_t bytes) {
+  if (gathered_->bytes.size() - length_ < bytes || piece_count_ == gathered_->piece_ends.size()) {
+    Flush();
   }
-  if (bytes.size() > gathered.size()) {
-    const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
-    WriteOut(bytes, end);
+  return std::span<char>(gathered_->bytes).subspan(length_);
+}
+
+void PrepOutput::Keep(std::size_t bytes) {
+  assert(bytes <= gathered_->bytes.size() - length_ && piece_count_ < gathered_->piece_ends.size());
+  length_ += bytes;
+  gathered_->piece_ends[piece_count_++] = static_cast<std::uint32_t>(length_);
+}
+
+void PrepOutput::Flush() {
+  if (length_ == 0) {
     return;
   }
-  std::memcpy(gathered.data() + gathered_length, bytes.data(), bytes.size());
-  gathered_length += bytes.size();
-  EndPiece();
-}
-
-std::span<char> OutputRoom(std::size_t bytes) {
-  if (gathered.size() - gathered_length < bytes || piece_count == piece_ends.size()) {
-    FlushOutput();
-  }
-  return std::span<char>(gathered).subspan(gathered_length);
-}
-
-void KeepOutput(std::size_t bytes) {
-  gathered_length += bytes;
-  EndPiece();
-}
-
-void FlushOutput() {
-  if (gathered_length == 0) {
-    return;
-  }
-  const std::string_view bytes(gathered.data(), gathered_length);
-  const std::span<const std::uint32_t> ends(piece_ends.data(), piece_count);
-  gathered_length = 0;
-  piece_count = 0;
+  const std::string_view bytes(gathered_->bytes.data(), length_);
+  const std::span<const std::uint32_t> ends(gathered_->piece_ends.data(), piece_count_);
+  length_ = 0;
+  piece_count_ = 0;
   WriteOut(bytes, ends);
 }
 
-void FinishOutput() {
-  FlushOutput();
+void PrepOutput::Finish() {
+  Flush();
   // A file system may report a lost write only when the file is closed.
   if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
     ExitForWriteError(errno);

@@ -20,17 +20,22 @@ namespace {
 
 // Picks from lists read once. Before a list is first read, the sheets made so far go out, so
 // that a list that fails leaves only whole sheets on standard output.
-class PrepSheet final : public SheetMaker {
+class PrepSheet final : public SheetMaker, public ListReadWatcher {
  public:
+  explicit PrepSheet(PrepOutput& output) : output_(output) {}
+
   void Pick(ListId list, Entry& entry) override {
-    lists_.Pick(list, entry, FlushOutput);
+    lists_.Pick(list, entry, this);
     // Sheets read at a terminal show list text, never its controls.
     if (to_terminal_) {
       entry.length = TerminalSafeText(entry.View(), entry.bytes);
     }
   }
 
+  void BeforeReading() override { output_.Flush(); }
+
  private:
+  PrepOutput& output_;
   ListCache lists_;
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
 };
@@ -46,8 +51,9 @@ int RunPrep(const PrepRun& run) {
   // Not the clock: runs started together would share its seed.
   const std::uint16_t seed = run.seed ? *run.seed : SystemRandomSeed().value_or(SeedForTime(ReadTimeOfDay()));
   SeedRandom(seed);
-  KeepOutput(FormatPreamble(run.format, seed, OutputRoom(kMaxSheetBytes)));
-  PrepSheet maker;
+  PrepOutput output;
+  output.Keep(FormatPreamble(run.format, seed, output.Room(kMaxSheetBytes)));
+  PrepSheet maker(output);
   Sheet sheet{};
   std::uint64_t position = 0;
   for (const MenuChoice choice : run.choices) {
@@ -58,9 +64,9 @@ int RunPrep(const PrepRun& run) {
                                   : choice;
       MakeSheet(made, maker, sheet);
       // Only after the sheet is made: its picks may write out what was gathered.
-      KeepOutput(FormatSheet(run.format, sheet, seed, ++position, OutputRoom(kMaxSheetBytes)));
+      output.Keep(FormatSheet(run.format, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
     }
   }
-  FinishOutput();
+  output.Finish();
   return EXIT_SUCCESS;
 }

@@ -14,8 +14,10 @@
 
 namespace {
 
-// Set once before the dialogue or prep run and read by every open, deep below the code that
-// knows them; the current folder alone until then. Never destroyed: nothing runs at exit.
+// Configuration, not state: set once by main before anything runs, then only read. A list is
+// opened by its file name alone, deep below the code that knows the folders, so they are
+// kept here rather than passed down. The current folder alone until then. Never destroyed:
+// nothing runs at exit.
 std::vector<std::string>& folders = *new std::vector<std::string>{""};
 
 // "dir/" is "dir": a name joined to it, or a report naming it, shows no "dir//".

@@ -1,6 +1,7 @@
 #include "runtime/log_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <span>
 
 #include "console/write_all.h"
 #include "folkforge/version.h"
@@ -19,32 +21,36 @@ namespace {
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 
-struct Log {
-  std::string path;
-  int fd = -1;
-  bool open = false;
-  bool headed = false;
-  std::array<char, 64> heading{};
-  std::size_t heading_length = 0;
-  unsigned long lost = 0;
-  int lost_reason = 0;
-};
-
-// Opened by main, fed by the dialogue, finished at the normal end: one per process. Never
-// destroyed, so a sheet appended from any way out finds it whole.
-Log& log = *new Log();
-
-// "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line; the
-// seed joins it later.
-void FormHeading() {
+// "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line, into
+// heading; returns its length. The seed joins it later.
+std::size_t FormHeading(std::span<char> heading) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const std::string format =
       "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", %Y-%m-%d %H:%M\n\n";
-  const std::size_t length = std::strftime(log.heading.data(), log.heading.size(), format.c_str(), &local);
-  log.heading_length = length;
+  return std::strftime(heading.data(), heading.size(), format.c_str(), &local);
 }
+
+// Holds the other runs on this log off for one append and its cut-back: a cut after a short
+// write must never take a piece of a sheet that another run appended in between. Advisory,
+// and so skipped on a file system without it. Taken before breaks are held, so that a break
+// that comes while another run holds it still ends the program at once.
+class AppendLock {
+ public:
+  explicit AppendLock(int fd) : fd_(fd) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~AppendLock() { (void)flock(fd_, LOCK_UN); }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  AppendLock(AppendLock&&) = delete;
+  AppendLock& operator=(AppendLock&&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Opened without waiting on a FIFO with no reader, then refused if it is one or a terminal.
 std::string Refusal(int fd) {
@@ -110,26 +116,27 @@ std::string RefusalToCreate(const std::string& path) {
   return {};
 }
 
-void Lose(int reason) {
-  ++log.lost;
-  log.lost_reason = reason;
+}  // namespace
+
+void NightLog::Lose(int reason) {
+  ++lost_;
+  lost_reason_ = reason;
 }
 
 // One write, so that runs appending at once keep their sheets whole; a piece left by a full
-// disk is cut back.
-bool WriteWhole(std::string_view bytes) {
+// disk is cut back, with the other runs held off until it is.
+bool NightLog::WriteWhole(std::string_view bytes) {
   const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
-  if (const SheetsWritten written = WriteSheets(log.fd, bytes, end); written.sheets == 0) {
+  const AppendLock lock(fd_);
+  if (const SheetsWritten written = WriteSheets(fd_, bytes, end); written.sheets == 0) {
     Lose(written.error);
     return false;
   }
   return true;
 }
 
-}  // namespace
-
-std::string OpenLog(const std::string& path) {
-  log.path = path;
+std::string NightLog::Open(const std::string& path) {
+  path_ = path;
   struct stat named {};
   // A FIFO is refused before opening it could wait for a reader.
   if (stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
@@ -149,35 +156,33 @@ std::string OpenLog(const std::string& path) {
     close(fd);
     return refused;
   }
-  log.fd = fd;
-  log.open = true;
-  FormHeading();
+  fd_ = fd;
+  open_ = true;
+  heading_length_ = FormHeading(heading_);
   return {};
 }
 
-void SetLogSeed(std::uint16_t seed) {
+void NightLog::SetSeed(std::uint16_t seed) {
   constexpr std::string_view kEnd = "\n\n";
-  const std::string_view heading(log.heading.data(), log.heading_length);
-  if (!log.open || !heading.ends_with(kEnd) || heading.find(", seed ") != std::string_view::npos) {
+  const std::string_view heading(heading_.data(), heading_length_);
+  if (!open_ || !heading.ends_with(kEnd) || heading.find(", seed ") != std::string_view::npos) {
     return;
   }
   const std::string named = ", seed " + std::to_string(seed) + std::string(kEnd);
-  if (log.heading_length - kEnd.size() + named.size() > log.heading.size()) {
+  if (heading_length_ - kEnd.size() + named.size() > heading_.size()) {
     return;
   }
-  std::memcpy(log.heading.data() + log.heading_length - kEnd.size(), named.data(), named.size());
-  log.heading_length += named.size() - kEnd.size();
+  std::memcpy(heading_.data() + heading_length_ - kEnd.size(), named.data(), named.size());
+  heading_length_ += named.size() - kEnd.size();
 }
 
-bool LogIsOpen() { return log.open; }
-
-void AppendToLog(std::string_view sheet) {
-  if (!log.open) {
+void NightLog::Append(std::string_view sheet) {
+  if (!open_) {
     return;
   }
-  if (log.fd < 0) {
-    log.fd = open(log.path.c_str(), kAppendFlags | O_CREAT, kNewFileMode);
-    if (log.fd < 0) {
+  if (fd_ < 0) {
+    fd_ = open(path_.c_str(), kAppendFlags | O_CREAT, kNewFileMode);
+    if (fd_ < 0) {
       Lose(errno);
       return;
     }
@@ -185,9 +190,9 @@ void AppendToLog(std::string_view sheet) {
   // The heading goes with the first sheet kept, in the same write.
   std::array<char, 8192> bytes{};
   std::size_t length = 0;
-  if (!log.headed) {
-    std::memcpy(bytes.data(), log.heading.data(), log.heading_length);
-    length = log.heading_length;
+  if (!headed_) {
+    std::memcpy(bytes.data(), heading_.data(), heading_length_);
+    length = heading_length_;
   }
   if (length + sheet.size() > bytes.size()) {
     Lose(ENOBUFS);
@@ -196,24 +201,24 @@ void AppendToLog(std::string_view sheet) {
   std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
   length += sheet.size();
   if (WriteWhole(std::string_view(bytes.data(), length))) {
-    log.headed = true;
+    headed_ = true;
   }
 }
 
-int FinishLog() {
-  if (!log.open) {
+int NightLog::Finish() {
+  if (!open_) {
     return 0;
   }
-  if (log.fd >= 0 && close(log.fd) != 0 && errno != EINTR && log.lost == 0) {
+  if (fd_ >= 0 && close(fd_) != 0 && errno != EINTR && lost_ == 0) {
     // The last sheets may have been lost on the way to the disk; they cannot be told apart.
     Lose(errno);
   }
-  log.fd = -1;
-  if (log.lost == 0) {
+  fd_ = -1;
+  if (lost_ == 0) {
     return 0;
   }
-  std::string report = std::string(kProgramName) + ": --log: " + log.path + ": " + std::strerror(log.lost_reason) +
-                       ", " + std::to_string(log.lost) + (log.lost == 1 ? " sheet" : " sheets") + " not kept\n";
+  std::string report = std::string(kProgramName) + ": --log: " + path_ + ": " + std::strerror(lost_reason_) + ", " +
+                       std::to_string(lost_) + (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
   (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }

@@ -2,24 +2,43 @@
 // per run. A lost sheet never stops the dialogue; it is owned up to at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Checks at start-up that path can be appended to and keeps it open; a missing file is only
-// created when the first sheet comes. Returns why it cannot be used, or "" when it can.
-std::string OpenLog(const std::string& path);
+// One run's log, made by main when --log is given and fed by the dialogue.
+class NightLog {
+ public:
+  // Checks at start-up that path can be appended to and keeps it open; a missing file is only
+  // created when the first sheet comes. Returns why it cannot be used, or "" when it can.
+  std::string Open(const std::string& path);
 
-// Names the run's seed in the heading, so the night can be made again; the dialogue seeds
-// only after its first pause, long after the log was opened.
-void SetLogSeed(std::uint16_t seed);
+  // Names the run's seed in the heading, so the night can be made again; the dialogue seeds
+  // only after its first pause, long after the log was opened.
+  void SetSeed(std::uint16_t seed);
 
-// True when a log was opened.
-bool LogIsOpen();
+  // Appends one sheet with one write, the run's heading before the first.
+  void Append(std::string_view sheet);
 
-// Appends one sheet with one write, the run's heading before the first.
-void AppendToLog(std::string_view sheet);
+  // At the normal end: the report of sheets that were not kept on standard error, and the
+  // exit status that goes with it (0 when every sheet was kept, or no log was opened).
+  int Finish();
 
-// At the normal end: the report of sheets that were not kept on standard error, and the
-// exit status that goes with it (0 when every sheet was kept).
-int FinishLog();
+ private:
+  // Counts one more sheet as not kept, for that reason.
+  void Lose(int reason);
+
+  // Writes bytes, which are one sheet (and perhaps the heading), in one write; false when the
+  // sheet was not kept.
+  bool WriteWhole(std::string_view bytes);
+
+  std::string path_;
+  int fd_ = -1;  // -1 until a missing file is made for the first sheet
+  bool open_ = false;
+  bool headed_ = false;
+  std::array<char, 64> heading_{};
+  std::size_t heading_length_ = 0;
+  unsigned long lost_ = 0;
+  int lost_reason_ = 0;
+};

@@ -2,6 +2,7 @@
 // descriptors, things that are no list where a list should be, folders that cannot be entered.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,10 +16,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +342,78 @@ TEST_F(LogFaultTest, RunsStartedTogetherOnANewLogKeepEverySheet) {
       EXPECT_EQ(WithHeadingsMarked(dir_.Read(log)), expected);
     }
   }
+}
+
+enum class Flock { kNone, kHeld, kWaitedFor };
+
+// What the kernel's table of locks shows of pid's flocks.
+Flock FlockOf(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  Flock found = Flock::kNone;
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    // "1: FLOCK ADVISORY WRITE pid ...", a waiter with "->" after the number.
+    const bool waiter = field.size() > 1 && field[1] == "->";
+    if (waiter) {
+      field.erase(field.begin() + 1);
+    }
+    if (field.size() < 5) {
+      continue;
+    }
+    if (field[1] == "FLOCK" && field[4] == std::to_string(pid)) {
+      found = waiter ? Flock::kWaitedFor : Flock::kHeld;
+    }
+  }
+  return found;
+}
+
+// Polls what until it says yes, for at most ten seconds.
+bool Eventually(const std::function<bool()>& what) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (what()) {
+      return true;
+    }
+    SleepMicroseconds(10000);
+  }
+  return what();
+}
+
+// Another run holds the log, as it does while it appends and cuts back: the program waits,
+// appends nothing meanwhile, then appends its sheet whole after all the other wrote, and
+// holds the log no longer while it waits for a key.
+TEST_F(LogFaultTest, AnAppendWaitsWhileAnotherRunHoldsTheLog) {
+  if (!std::ifstream("/proc/locks")) {
+    GTEST_SKIP() << "no /proc/locks to see who waits for a lock";
+  }
+  const std::string theirs = "# folkforge 1.0, 2000-01-01 00:00, seed 1\n\n" + Prep({"3"});
+  const std::string their_next = Prep({"9"});
+  const std::string expected = "#\n" + Prep({"3"}) + their_next + "#\n" + Prep({"1"});
+  dir_.Write("night.txt", theirs);
+  const int held = open(dir_.File("night.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  ASSERT_EQ(write(keys[1], "\n1\n", 3), 3);
+  const Started run = Start(dir_, {"--seed", "7", "--log", "night.txt"}, "/dev/null", keys[0]);
+  close(keys[0]);
+  ASSERT_GT(run.pid, 0);
+
+  EXPECT_TRUE(Eventually([&] { return FlockOf(run.pid) == Flock::kWaitedFor; })) << "it did not wait for the log";
+  EXPECT_EQ(dir_.Read("night.txt"), theirs) << "appended while another run held the log";
+  ASSERT_EQ(write(held, their_next.data(), their_next.size()), static_cast<ssize_t>(their_next.size()));
+  ASSERT_EQ(flock(held, LOCK_UN), 0);
+  close(held);
+  EXPECT_TRUE(Eventually([&] { return WithHeadingsMarked(dir_.Read("night.txt")) == expected; }));
+  // Now at the pause after the sheet, with the next key not typed yet.
+  EXPECT_TRUE(Eventually([&] { return FlockOf(run.pid) == Flock::kNone; })) << "it kept the log while waiting";
+  ASSERT_EQ(write(keys[1], "\n0\n", 3), 3);
+  close(keys[1]);
+  int status = 0;
+  waitpid(run.pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), expected);
 }
 
 TEST_F(LogFaultTest, AClosedStandardOutputNeverBecomesTheLog) {
