@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/choices.h"
 #include "generator/lists.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
@@ -32,23 +33,6 @@ constexpr std::array<std::string_view, 20> kKeys = {
     "seed",       "sheet",      "choice", "last_name", "first_name", "race", "sex", "height_feet", "height_inches",
     "weight_lbs", "hit_points", "IQ",     "ME",        "MA",         "PS",   "PP",  "PE",          "PB",
     "SPD",        "personality"};
-
-struct RaceAndSex {
-  std::string_view race;
-  std::string_view sex;
-};
-
-constexpr std::array<RaceAndSex, 9> kRaceAndSex = {{
-    {"Human", "Male"},
-    {"Human", "Female"},
-    {"Elven", "Male"},
-    {"Elven", "Female"},
-    {"Dwarven", "Male"},
-    {"Dwarven", "Female"},
-    {"Wolven", "Male"},
-    {"Wolven", "Female"},
-    {"Unknown (Random D-Bee)", "Who knows? You decide"},
-}};
 
 // The well-formed byte sequences: a range of lead bytes, then the range each later byte
 // must fall in.
@@ -253,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(std::equal(keys.begin(), keys.end(), kKeys.begin(), kKeys.end()), kSubject, 0,
           "the keys are not the documented ones in their order");
 
-  const RaceAndSex& row = kRaceAndSex.at(input.choice - 1U);
+  const Choice& row = *FindChoice(input.choice);
   CheckNumber(parsed, "seed", input.seed);
   CheckNumber(parsed, "sheet", input.position);
   CheckNumber(parsed, "choice", input.choice);

@@ -65,5 +65,26 @@ while read -r word; do
   number=$((number + 1))
 done <<<"$words"
 
+# The formats, as the program names them when it refuses one: "(text, json, csv, line or markdown)".
+refusal=$("$program" -f '' 1 2>&1 >/dev/null)
+formats=$(sed -nE 's/.*invalid format .* \((.*)\)$/\1/p' <<<"$refusal" | sed 's/ or /, /' | tr -s ', ' '\n' | LC_ALL=C sort)
+[[ $formats ]] || fail "no formats found in the refusal of an unknown one: $refusal"
+offer_format() {
+  COMP_WORDS=(folkforge -f "")
+  COMP_CWORD=2
+  COMP_LINE="folkforge -f "
+  COMP_POINT=${#COMP_LINE}
+  _folkforge folkforge "" -f
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+[[ $(offer_format) == "$formats" ]] || fail "the completion offers
+$(offer_format)
+for a format instead of the program's
+$formats"
+prep_mode=$(sed -n '/^PREP MODE$/,/^[A-Z]/p' <<<"$formatted")
+for format in $formats; do
+  grep -qE "^ {7}${format}( |$)" <<<"$prep_mode" || fail "the page's PREP MODE has no item for the format '$format'"
+done
+
 ((failed == 0)) && echo "the help, the page and the completion agree"
 exit "$failed"

@@ -82,4 +82,21 @@ TEST(ChoicesTest, TheManualPageListsEveryChoiceWithItsWordAndLabel) {
   }
 }
 
+// Its FILES table: one row per list, "NAME.lst", a tab and what the list holds.
+TEST(ChoicesTest, TheManualPageNamesEveryListFile) {
+  std::istringstream page(SourceFile("man/folkforge.6"));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(page, line);) {
+    std::smatch found;
+    if (std::regex_match(line, found, std::regex(R"(([a-z]+\.lst)\t.+)"))) {
+      rows.push_back(found[1]);
+    }
+  }
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    expected.emplace_back(ListFileName(static_cast<ListId>(k)));
+  }
+  EXPECT_EQ(rows, expected);
+}
+
 }  // namespace

@@ -43,17 +43,17 @@ class SheetBuffer {
 
   // Appends value in decimal, right-aligned in width with spaces, as the screen writes numbers.
   void Number(std::uint64_t value, std::size_t width = 0) {
-    // Nearly every number on a sheet has one or two digits.
+    // Nearly every number on a sheet has one or two digits, which of them at random: both
+    // bytes are always stored, without a branch to mispredict, and the second kept or not.
     if (value < 100 && width <= 2) {
-      if (value < 10) {
-        if (width == 2) {
-          Put(' ');
-        }
-        Put(static_cast<char>('0' + value));
-      } else {
-        Put(static_cast<char>('0' + value / 10));
-        Put(static_cast<char>('0' + value % 10));
-      }
+      assert(out_.size() - used_ >= 2);
+      const bool two_digits = value >= 10;
+      const bool padded = !two_digits && width == 2;
+      const auto ones = static_cast<char>('0' + value % 10);
+      const char first = two_digits ? static_cast<char>('0' + value / 10) : ' ';
+      out_[used_] = two_digits || padded ? first : ones;
+      out_[used_ + 1] = ones;
+      used_ += two_digits || padded ? 2 : 1;
       return;
     }
     std::array<char, 20> digits{};

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "console/write_all.h"
+#include "folkforge/version.h"
 #include "prep/list_text.h"
 
 namespace {
@@ -193,7 +194,7 @@ int FixLists(const std::vector<std::string>& files) {
       ExitForWriteError(errno);
     }
     if (!errors.empty()) {
-      (void)WriteAll(STDERR_FILENO, "folkforge: " + errors);
+      (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + errors);
     }
   }
   if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
