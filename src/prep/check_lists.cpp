@@ -65,12 +65,15 @@ FoundList Locate(std::string_view name) {
     const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && (errno == ENOENT || (errno == ENOTDIR && !folders[k].empty()))) {
+    const int open_error = errno;
+    // The run's own rule: a folder it cannot enter sends the search on, as a missing file does.
+    if (fd < 0 && (open_error == ENOENT || (open_error == ENOTDIR && !folders[k].empty()) ||
+                   (open_error == EACCES && FolderDeniesEntry(folders[k])))) {
       continue;
     }
     list.path = PathIn(folders[k], name);
     if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno) +
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(open_error) +
                                       " (a run stops with status 162); make it readable, or remove it"});
       break;
     }
@@ -132,7 +135,7 @@ Widest WidestEntry(const FoundList& list) {
   const std::size_t first = lines.size() - EntryLineCount(lines);
   for (std::size_t k = first; k < lines.size(); ++k) {
     // A longer line is already a problem of its own, and splits into other entries.
-    if (lines[k].text.size() > kEntryCapacity) {
+    if (lines[k].text.size() >= kEntryCapacity) {
       continue;
     }
     const std::size_t columns = ScreenColumns(lines[k].text);

@@ -339,10 +339,14 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
     if (IsBlank(text.back())) {
       found.push_back({line, "blanks after " + Quoted(trimmed) + " show on the sheet; remove them"});
     }
-    if (text.size() > kEntryCapacity) {
-      const std::size_t parts = (text.size() + kEntryCapacity - 1) / kEntryCapacity;
-      found.push_back({line, Number(text.size()) + " bytes, more than 80: it reads as " + Number(parts) +
-                                 " entries and pushes later lines out; shorten it to 80 bytes"});
+    // The reader hands out 80 bytes at a time, and a line that fills them leaves its line end
+    // for the next read: an empty entry after a line of exactly 80.
+    if (text.size() >= kEntryCapacity) {
+      const std::size_t parts = text.size() / kEntryCapacity + 1;
+      const bool empty_rest = text.size() % kEntryCapacity == 0;
+      found.push_back({line, Number(text.size()) + " bytes, 80 or more: it reads as " + Number(parts) + " entries" +
+                                 (empty_rest ? ", the last one empty," : "") +
+                                 " and pushes later lines out; shorten it to 79 bytes"});
       if (CutsCharacter(text)) {
         found.push_back({line,
                          "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "

@@ -133,8 +133,8 @@ TEST(FixListTest, KeepsEveryTextAndFixesEveryLineEnd) {
                 "/persnlty.lst~\n"
                 "  line 3: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
                 "remove it\n"
-                "  line 4: 90 bytes, more than 80: it reads as 2 entries and pushes later lines out; shorten it to "
-                "80 bytes\n"
+                "  line 4: 90 bytes, 80 or more: it reads as 2 entries and pushes later lines out; shorten it to "
+                "79 bytes\n"
                 "  line 5: control character 0x1A at byte 6 (shown as '?' on a terminal, passed on raw to files); "
                 "remove it\n");
 }
