@@ -131,7 +131,7 @@ Widest WidestEntry(const FoundList& list) {
   if (!list.readable) {
     return widest;
   }
-  const std::vector<ListLine> lines = SplitLines(list.bytes);
+  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(list.bytes));
   const std::size_t first = lines.size() - EntryLineCount(lines);
   for (std::size_t k = first; k < lines.size(); ++k) {
     // A longer line is already a problem of its own, and splits into other entries.
@@ -206,7 +206,7 @@ int CheckLists() {
     if (list.path.empty()) {
       report += "missing\n";
     } else if (list.readable) {
-      const std::size_t entries = EntryLineCount(SplitLines(list.bytes));
+      const std::size_t entries = EntryLineCount(SplitLines(WithoutMarkBeforeCount(list.bytes)));
       report += ShownPath(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
     } else {
       report += ShownPath(list.path) + "\n";

@@ -151,6 +151,10 @@ MendedList MendList(std::string_view bytes) {
   MendedList mended;
   std::vector<std::string_view> entries;
   bool first = true;
+  // The mark is no text of an entry: dropped wherever it stands before.
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   for (const ListLine& line : SplitLines(bytes)) {
     const std::string_view text = TrimBlanks(line.text);
     if (text.empty()) {

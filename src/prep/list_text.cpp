@@ -249,6 +249,14 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
 
 }  // namespace
 
+std::string_view WithoutMarkBeforeCount(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark) && bytes.size() > kByteOrderMark.size() &&
+      IsDigit(bytes[kByteOrderMark.size()])) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  return bytes;
+}
+
 std::vector<ListLine> SplitLines(std::string_view bytes) {
   std::vector<ListLine> lines;
   std::size_t start = 0;
@@ -302,8 +310,13 @@ std::size_t EntryLineCount(const std::vector<ListLine>& lines) {
 }
 
 std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_view file_name) {
-  const std::vector<ListLine> lines = SplitLines(bytes);
   std::vector<ListProblem> found;
+  if (bytes.starts_with(kByteOrderMark)) {
+    found.push_back({1,
+                     "the file starts with a byte order mark (bytes EF BB BF), which is read as part of the "
+                     "first line; save it as UTF-8 without one (folkforge --fix-list drops it)"});
+  }
+  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(bytes));
   LineEndProblems(lines, found);
   const std::size_t count_index = CountLineIndex(lines);
   std::uint32_t count = 0;

@@ -61,6 +61,8 @@ const std::vector<FaultCase> kFaults = {
     {"a count above 32767", "lastname.lst", "40000\r\nA\r\nB\r\n", 1, "outside 1 to 32767", false},
     {"a count of 0", "lastname.lst", "0\r\nA\r\n", 1, "outside 1 to 32767", false},
     {"an empty file", "lastname.lst", "", 1, "no count line", false},
+    // As some editors save UTF-8: the count still reads, and the fix must not make it an entry.
+    {"a byte order mark", "lastname.lst", "\xEF\xBB\xBF" "3\r\nA\r\nB\r\nC\r\n", 1, "byte order mark", false},
     {"a name appended, count not raised", "lastname.lst", "2\r\nA\r\nB\r\nZzyzx\r\n", 4, "never drawn", false},
     {"a count above the lines", "lastname.lst", "5\r\nA\r\nB\r\nC\r\n", 1, "above the 3 entries", false},
     {"an empty line", "lastname.lst", "3\r\nA\r\n\r\nB\r\n", 3, "empty line", false},
