@@ -19,6 +19,7 @@
 #include "generator/sheet_layout.h"
 #include "prep/list_text.h"
 #include "runtime/list_folders.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -183,6 +184,10 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
 }  // namespace
 
 int CheckLists() {
+  // The report is the whole point: with nowhere to write it, say so rather than exit quietly.
+  if (StandardOutputWasClosed()) {
+    ExitForWriteError(EBADF);
+  }
   std::vector<FoundList> lists;
   for (std::size_t k = 0; k < kListCount; ++k) {
     const std::string_view name = ListFileName(static_cast<ListId>(k));

@@ -14,6 +14,7 @@
 
 #include "console/write_all.h"
 #include "prep/list_text.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -186,6 +187,10 @@ MendedList MendList(std::string_view bytes) {
 }
 
 int FixLists(const std::vector<std::string>& files) {
+  // Before any file is touched: what was mended, and what is left, must reach the user.
+  if (StandardOutputWasClosed()) {
+    ExitForWriteError(EBADF);
+  }
   // A file size limit is a failed write to report, not the end of the run.
   (void)signal(SIGXFSZ, SIG_IGN);
   bool all_in_shape = true;
