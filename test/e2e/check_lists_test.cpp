@@ -223,6 +223,18 @@ TEST(CheckListsTest, ColumnsNotBytes) {
   EXPECT_EQ(ExitCode(checked), 0) << checked.out;
 }
 
+// Not only the widest: each name that makes a NAME line too wide is named on its own line.
+TEST(CheckListsTest, EveryNameTooWideForTheSheetIsNamed) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  dir.Write("lastname.lst", "3\r\n" + std::string(61, 'n') + "\r\nAsh\r\n" + std::string(60, 'm') + "\r\n");
+  const RunResult checked = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(checked), 1);
+  EXPECT_TRUE(NamesProblem(checked.out, 2, "the NAME line takes 82 columns"));
+  EXPECT_TRUE(NamesProblem(checked.out, 4, "the NAME line takes 81 columns"));
+  EXPECT_EQ(ProblemLines(checked.out).size(), 2U) << checked.out;
+}
+
 TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   TempDir dir;
   WriteFixtureLists(dir);
