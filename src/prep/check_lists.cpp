@@ -19,6 +19,7 @@
 #include "generator/sheet_layout.h"
 #include "prep/list_text.h"
 #include "runtime/list_folders.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -65,12 +66,15 @@ FoundList Locate(std::string_view name) {
     const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && (errno == ENOENT || (errno == ENOTDIR && !folders[k].empty()))) {
+    const int open_error = errno;
+    // The run's own rule: a folder it cannot enter sends the search on, as a missing file does.
+    if (fd < 0 && (open_error == ENOENT || (open_error == ENOTDIR && !folders[k].empty()) ||
+                   (open_error == EACCES && FolderDeniesEntry(folders[k])))) {
       continue;
     }
     list.path = PathIn(folders[k], name);
     if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno) +
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(open_error) +
                                       " (a run stops with status 162); make it readable, or remove it"});
       break;
     }
@@ -116,70 +120,84 @@ FoundList Locate(std::string_view name) {
   return list;
 }
 
-// The widest entry of a list, by the columns it takes; line 0 when it has none.
-struct Widest {
+// An entry a draw can give: its line and the columns it takes.
+struct Measured {
   std::size_t line = 0;
   std::size_t columns = 0;
   std::string_view text;
 };
 
-Widest WidestEntry(const FoundList& list) {
-  Widest widest;
+// Every entry of a list that a draw gives whole, by the columns it takes.
+std::vector<Measured> MeasuredEntries(const FoundList& list) {
+  std::vector<Measured> measured;
   if (!list.readable) {
-    return widest;
+    return measured;
   }
-  const std::vector<ListLine> lines = SplitLines(list.bytes);
+  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(list.bytes));
   const std::size_t first = lines.size() - EntryLineCount(lines);
   for (std::size_t k = first; k < lines.size(); ++k) {
     // A longer line is already a problem of its own, and splits into other entries.
-    if (lines[k].text.size() > kEntryCapacity) {
+    if (lines[k].text.size() >= kEntryCapacity) {
       continue;
     }
-    const std::size_t columns = ScreenColumns(lines[k].text);
-    if (columns > widest.columns) {
-      widest = {k + 1, columns, lines[k].text};
+    measured.push_back({k + 1, ScreenColumns(lines[k].text), lines[k].text});
+  }
+  return measured;
+}
+
+// The widest entry; line 0 when there is none.
+Measured Widest(const std::vector<Measured>& entries) {
+  Measured widest;
+  for (const Measured& entry : entries) {
+    if (entry.columns > widest.columns) {
+      widest = entry;
     }
   }
   return widest;
 }
 
-// The widest pair a choice can draw: its NAME line is the sheet's longest.
+// The NAME line is the sheet's longest. Every name that, drawn with the other list's widest,
+// makes it too wide is named, as the longer part of that pair: the one to shorten.
 void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
+  std::map<std::string_view, std::vector<Measured>> entries;
+  for (const auto& [name, list] : by_name) {
+    entries[name] = MeasuredEntries(*list);
+  }
   std::map<std::pair<std::string_view, std::size_t>, bool> reported;
   for (const Choice& choice : AllChoices()) {
-    const std::string_view last_list = ListFileName(choice.last_name);
-    const std::string_view first_list = ListFileName(choice.first_name);
-    FoundList& last = *by_name.at(last_list);
-    FoundList& first = *by_name.at(first_list);
-    const Widest w_last = WidestEntry(last);
-    const Widest w_first = WidestEntry(first);
-    if (w_last.line == 0 || w_first.line == 0) {
-      continue;
+    const std::array<std::string_view, 2> parts = {ListFileName(choice.last_name), ListFileName(choice.first_name)};
+    for (std::size_t side = 0; side < parts.size(); ++side) {
+      const std::string_view other_list = parts[1 - side];
+      const Measured other = Widest(entries.at(other_list));
+      if (other.line == 0) {
+        continue;
+      }
+      FoundList& blamed = *by_name.at(parts[side]);
+      for (const Measured& own : entries.at(parts[side])) {
+        const std::size_t columns = NameLineOwnColumns() + own.columns + other.columns;
+        // Of an even pair, the last name is the one named.
+        const bool longer = side == 0 ? own.columns >= other.columns : own.columns > other.columns;
+        if (columns <= kScreenColumns || !longer ||
+            !reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
+          continue;
+        }
+        blamed.problems.push_back(
+            {own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
+                           std::to_string(other.line) + "), the NAME line takes " + std::to_string(columns) +
+                           " columns, more than the 80 of a sheet line; shorten the name to " +
+                           std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
+      }
     }
-    const std::size_t columns = NameLineOwnColumns() + w_last.columns + w_first.columns;
-    if (columns <= kScreenColumns) {
-      continue;
-    }
-    // The longer part is the one to shorten.
-    const bool blame_last = w_last.columns >= w_first.columns;
-    FoundList& blamed = blame_last ? last : first;
-    const Widest& own = blame_last ? w_last : w_first;
-    const Widest& other = blame_last ? w_first : w_last;
-    const std::string_view other_list = blame_last ? first_list : last_list;
-    if (!reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
-      continue;
-    }
-    blamed.problems.push_back({own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
-                                             std::to_string(other.line) + "), the NAME line takes " +
-                                             std::to_string(columns) +
-                                             " columns, more than the 80 of a sheet line; shorten the name to " +
-                                             std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
   }
 }
 
 }  // namespace
 
 int CheckLists() {
+  // The report is the whole point: with nowhere to write it, say so rather than exit quietly.
+  if (StandardOutputWasClosed()) {
+    ExitForWriteError(EBADF);
+  }
   std::vector<FoundList> lists;
   for (std::size_t k = 0; k < kListCount; ++k) {
     const std::string_view name = ListFileName(static_cast<ListId>(k));
@@ -203,7 +221,7 @@ int CheckLists() {
     if (list.path.empty()) {
       report += "missing\n";
     } else if (list.readable) {
-      const std::size_t entries = EntryLineCount(SplitLines(list.bytes));
+      const std::size_t entries = EntryLineCount(SplitLines(WithoutMarkBeforeCount(list.bytes)));
       report += ShownPath(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
     } else {
       report += ShownPath(list.path) + "\n";

@@ -15,6 +15,7 @@
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "prep/list_text.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -152,6 +153,10 @@ MendedList MendList(std::string_view bytes) {
   MendedList mended;
   std::vector<std::string_view> entries;
   bool first = true;
+  // The mark is no text of an entry: dropped wherever it stands before.
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   for (const ListLine& line : SplitLines(bytes)) {
     const std::string_view text = TrimBlanks(line.text);
     if (text.empty()) {
@@ -183,6 +188,10 @@ MendedList MendList(std::string_view bytes) {
 }
 
 int FixLists(const std::vector<std::string>& files) {
+  // Before any file is touched: what was mended, and what is left, must reach the user.
+  if (StandardOutputWasClosed()) {
+    ExitForWriteError(EBADF);
+  }
   // A file size limit is a failed write to report, not the end of the run.
   (void)signal(SIGXFSZ, SIG_IGN);
   bool all_in_shape = true;

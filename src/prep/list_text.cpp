@@ -249,6 +249,14 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
 
 }  // namespace
 
+std::string_view WithoutMarkBeforeCount(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark) && bytes.size() > kByteOrderMark.size() &&
+      IsDigit(bytes[kByteOrderMark.size()])) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  return bytes;
+}
+
 std::vector<ListLine> SplitLines(std::string_view bytes) {
   std::vector<ListLine> lines;
   std::size_t start = 0;
@@ -302,8 +310,13 @@ std::size_t EntryLineCount(const std::vector<ListLine>& lines) {
 }
 
 std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_view file_name) {
-  const std::vector<ListLine> lines = SplitLines(bytes);
   std::vector<ListProblem> found;
+  if (bytes.starts_with(kByteOrderMark)) {
+    found.push_back({1,
+                     "the file starts with a byte order mark (bytes EF BB BF), which is read as part of the "
+                     "first line; save it as UTF-8 without one (folkforge --fix-list drops it)"});
+  }
+  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(bytes));
   LineEndProblems(lines, found);
   const std::size_t count_index = CountLineIndex(lines);
   std::uint32_t count = 0;
@@ -339,10 +352,14 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
     if (IsBlank(text.back())) {
       found.push_back({line, "blanks after " + Quoted(trimmed) + " show on the sheet; remove them"});
     }
-    if (text.size() > kEntryCapacity) {
-      const std::size_t parts = (text.size() + kEntryCapacity - 1) / kEntryCapacity;
-      found.push_back({line, Number(text.size()) + " bytes, more than 80: it reads as " + Number(parts) +
-                                 " entries and pushes later lines out; shorten it to 80 bytes"});
+    // The reader hands out 80 bytes at a time, and a line that fills them leaves its line end
+    // for the next read: an empty entry after a line of exactly 80.
+    if (text.size() >= kEntryCapacity) {
+      const std::size_t parts = text.size() / kEntryCapacity + 1;
+      const bool empty_rest = text.size() % kEntryCapacity == 0;
+      found.push_back({line, Number(text.size()) + " bytes, 80 or more: it reads as " + Number(parts) + " entries" +
+                                 (empty_rest ? ", the last one empty," : "") +
+                                 " and pushes later lines out; shorten it to 79 bytes"});
       if (CutsCharacter(text)) {
         found.push_back({line,
                          "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "

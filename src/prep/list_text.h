@@ -25,6 +25,13 @@ struct ListProblem {
   std::string text;
 };
 
+// A UTF-8 byte order mark, as some editors put at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The bytes as the reader takes the count from them: a byte order mark right before the
+// count's digits is passed over, since no digit of the count is in it.
+std::string_view WithoutMarkBeforeCount(std::string_view bytes);
+
 // The file's lines; a last line with no end counts when it holds anything.
 std::vector<ListLine> SplitLines(std::string_view bytes);
 

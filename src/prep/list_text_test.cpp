@@ -82,6 +82,14 @@ TEST(MendListTest, ReadsAsItsLinesShow) {
       {"empty and blank lines, around blanks", "\r\n2\r\n\r\n  A \r\n \t \r\nB\t\r\n", "2\r\nA\r\nB\r\n"},
       {"only a later number line is an entry", "A\r\n5\r\n", "2\r\nA\r\n5\r\n"},
       {"in shape", "2\r\nA\r\nB\r\n", "2\r\nA\r\nB\r\n"},
+      {"a byte order mark before the count",
+       "\xEF\xBB\xBF"
+       "3\r\nA\r\nB\r\nC\r\n",
+       "3\r\nA\r\nB\r\nC\r\n"},
+      {"a byte order mark before an entry",
+       "\xEF\xBB\xBF"
+       "Ash\r\nB\r\n",
+       "2\r\nAsh\r\nB\r\n"},
   };
   for (const MendCase& c : cases) {
     const MendedList mended = MendList(c.in);

@@ -1,5 +1,6 @@
 #include "runtime/list_folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,3 +100,7 @@ std::vector<std::string> DefaultListFolders() {
 }
 
 const std::vector<std::string>& ListFolders() { return folders; }
+
+bool FolderDeniesEntry(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
+}

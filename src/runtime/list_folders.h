@@ -16,3 +16,7 @@ std::vector<std::string> DefaultListFolders();
 
 // The folders lists are looked for in now.
 const std::vector<std::string>& ListFolders();
+
+// True when the folder itself (or one on the way to it) cannot be entered, rather than a file in
+// it refusing to be read: the lookup then goes on to the next folder.
+bool FolderDeniesEntry(const std::string& folder);

@@ -121,12 +121,6 @@ bool IsReadableList(int file) {
   return flags >= 0 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-// True when the folder itself (or one on the way to it) cannot be entered, rather than the
-// file in it refusing to be read.
-bool FolderDeniesEntry(const std::string& folder) {
-  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
-}
-
 }  // namespace
 
 TextFile OpenTextFile(std::string_view name) {

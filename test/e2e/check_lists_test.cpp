@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,6 +61,8 @@ const std::vector<FaultCase> kFaults = {
     {"a count above 32767", "lastname.lst", "40000\r\nA\r\nB\r\n", 1, "outside 1 to 32767", false},
     {"a count of 0", "lastname.lst", "0\r\nA\r\n", 1, "outside 1 to 32767", false},
     {"an empty file", "lastname.lst", "", 1, "no count line", false},
+    // As some editors save UTF-8: the count still reads, and the fix must not make it an entry.
+    {"a byte order mark", "lastname.lst", "\xEF\xBB\xBF" "3\r\nA\r\nB\r\nC\r\n", 1, "byte order mark", false},
     {"a name appended, count not raised", "lastname.lst", "2\r\nA\r\nB\r\nZzyzx\r\n", 4, "never drawn", false},
     {"a count above the lines", "lastname.lst", "5\r\nA\r\nB\r\nC\r\n", 1, "above the 3 entries", false},
     {"an empty line", "lastname.lst", "3\r\nA\r\n\r\nB\r\n", 3, "empty line", false},
@@ -66,7 +70,10 @@ const std::vector<FaultCase> kFaults = {
     {"an empty line before the count", "guyname.lst", "\r\n2\r\nA\r\nB\r\n", 1, "empty line before the count", false},
     {"trailing blanks", "lastname.lst", "2\r\nSmith  \r\nB\r\n", 2, "blanks after \"Smith\"", false},
     {"leading blanks", "persnlty.lst", "2\r\n\tcalm\r\nB\r\n", 2, "blanks before \"calm\"", false},
-    {"a line longer than 80 bytes", "persnlty.lst", "2\r\nA\r\n" + kLong + "\r\n", 3, "85 bytes, more than 80", true},
+    {"a line longer than 80 bytes", "persnlty.lst", "2\r\nA\r\n" + kLong + "\r\n", 3, "85 bytes, 80 or more: it reads as 2 entries", true},
+    // Its line end is read as an empty entry of its own, and the last name is never drawn.
+    {"a line of exactly 80 bytes", "lastname.lst", "2\r\n" + std::string(80, 'x') + "\r\nB\r\n", 2,
+     "80 bytes, 80 or more: it reads as 2 entries, the last one empty,", true},
     {"the 80th byte cuts a character", "persnlty.lst", "1\r\n" + kCutCharacter + "\r\n", 2, "cuts a UTF-8 character", true},
     {"a colour sequence", "lastname.lst", "2\r\nAn\x1b[31mn\r\nB\r\n", 2, "control character 0x1B at byte 3", true},
     {"a C1 control", "lastname.lst", "2\r\nA\xc2\x9b" "n\r\nB\r\n", 2, "control character U+009B at byte 2", true},
@@ -160,7 +167,7 @@ TEST_P(FaultTest, FixMendsWhatItCanReportsTheRestAndEveryEntryIsDrawn) {
     EXPECT_EQ(ExitCode(checked), 0) << checked.out;
     EXPECT_EQ(ProblemLines(fixed.out), std::vector<std::string>{});
   }
-  if (c.fault.find("bytes, more") != std::string::npos || c.fault.find("cuts") != std::string::npos) {
+  if (c.fault.find("bytes, 80 or more") != std::string::npos || c.fault.find("cuts") != std::string::npos) {
     return;  // a kept long line still splits into pieces
   }
   // Every entry of the mended file turns up in prep mode.
@@ -216,6 +223,18 @@ TEST(CheckListsTest, ColumnsNotBytes) {
   EXPECT_EQ(ExitCode(checked), 0) << checked.out;
 }
 
+// Not only the widest: each name that makes a NAME line too wide is named on its own line.
+TEST(CheckListsTest, EveryNameTooWideForTheSheetIsNamed) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  dir.Write("lastname.lst", "3\r\n" + std::string(61, 'n') + "\r\nAsh\r\n" + std::string(60, 'm') + "\r\n");
+  const RunResult checked = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(checked), 1);
+  EXPECT_TRUE(NamesProblem(checked.out, 2, "the NAME line takes 82 columns"));
+  EXPECT_TRUE(NamesProblem(checked.out, 4, "the NAME line takes 81 columns"));
+  EXPECT_EQ(ProblemLines(checked.out).size(), 2U) << checked.out;
+}
+
 TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   TempDir dir;
   WriteFixtureLists(dir);
@@ -248,6 +267,36 @@ TEST(CheckListsTest, TheLookupsPathAndAHiddenInstalledList) {
   EXPECT_EQ(ExitCode(checked), 0) << checked.out;
   EXPECT_THAT(checked.out, HasSubstr("persnlty.lst: ./persnlty.lst, 3 entries\n  note: stands in front of " + user +
                                      "/persnlty.lst"));
+}
+
+// A folder of the lookup that the user cannot enter is passed over by a run: the check names the
+// lists the run reads, not the closed folder's.
+TEST(CheckListsTest, AFolderTheUserCannotEnterIsPassedOverAsARunPassesIt) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "runs as root dropping to an ordinary user";
+  }
+  TempDir dir;
+  WriteFixtureLists(dir);
+  for (const char* folder : {"cwd", "home/folkforge", "data/folkforge"}) {
+    std::filesystem::create_directories(dir.File(folder));
+  }
+  for (const std::string& name : ListFileNames()) {
+    std::filesystem::rename(dir.File(name), dir.File("data/folkforge/" + name));
+  }
+  dir.Write("home/folkforge/lastname.lst", "1\r\nHidden\r\n");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.File("home/folkforge").c_str(), 0700), 0);
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", dir.File("home")},
+                                                  {"XDG_DATA_DIRS", dir.File("data")}};
+  const RunResult checked =
+      RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"--check-lists"}});
+  EXPECT_EQ(ExitCode(checked), 0) << checked.out;
+  EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + dir.File("data/folkforge/lastname.lst") + ", 3 entries\n"));
+  EXPECT_THAT(checked.out, Not(HasSubstr(dir.File("home"))));
+  const RunResult run =
+      RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"-s", "1", "1"}});
+  EXPECT_EQ(ExitCode(run), 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("NAME: lastname "));
 }
 
 TEST(CheckListsTest, PathsWithControlsAreEscaped) {

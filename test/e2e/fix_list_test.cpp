@@ -97,6 +97,24 @@ TEST(FixListTest, AFolderOrFileItMayNotWriteIsLeftAsItWas) {
   EXPECT_EQ(Names(dir.File("open")), std::vector<std::string>{"guyname.lst"});
 }
 
+// With standard output closed, neither list tool can tell what it found or did: both say so with
+// status 1, and the fix touches nothing.
+TEST(FixListTest, AClosedStandardOutputIsAWriteErrorAndNothingIsMended) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  dir.Write("lastname.lst", kLineFeeds);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--fix-list", "lastname.lst"}, {"--lists", dir.path(), "--check-lists"}}) {
+    std::vector<std::string> shell = {"-c", R"(exec >&-; exec "$0" "$@")", kProgram};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const RunResult closed = RunBinary("/bin/sh", dir.path(), RunOptions{.args = shell});
+    EXPECT_EQ(closed.err, "folkforge: write error: Bad file descriptor\n") << args[0];
+    EXPECT_EQ(ExitCode(closed), 1) << args[0];
+  }
+  EXPECT_EQ(dir.Read("lastname.lst"), kLineFeeds);
+  EXPECT_FALSE(dir.Exists("lastname.lst~"));
+}
+
 TEST(FixListTest, WhatItCannotMendIsLeftAsItIs) {
   TempDir dir;
   std::string many = "1\r\n";
@@ -133,8 +151,8 @@ TEST(FixListTest, KeepsEveryTextAndFixesEveryLineEnd) {
                 "/persnlty.lst~\n"
                 "  line 3: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
                 "remove it\n"
-                "  line 4: 90 bytes, more than 80: it reads as 2 entries and pushes later lines out; shorten it to "
-                "80 bytes\n"
+                "  line 4: 90 bytes, 80 or more: it reads as 2 entries and pushes later lines out; shorten it to "
+                "79 bytes\n"
                 "  line 5: control character 0x1A at byte 6 (shown as '?' on a terminal, passed on raw to files); "
                 "remove it\n");
 }
