@@ -65,12 +65,13 @@ FoundList Locate(std::string_view name) {
     const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && (errno == ENOENT || (errno == ENOTDIR && !folders[k].empty()))) {
+    const int error = errno;
+    if (fd < 0 && ListIsNotThere(folders[k], error)) {
       continue;
     }
     list.path = PathIn(folders[k], name);
     if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(errno) +
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
                                       " (a run stops with status 162); make it readable, or remove it"});
       break;
     }

@@ -121,12 +121,6 @@ bool IsReadableList(int file) {
   return flags >= 0 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-// True when the folder itself (or one on the way to it) cannot be entered, rather than the
-// file in it refusing to be read.
-bool FolderDeniesEntry(const std::string& folder) {
-  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
-}
-
 }  // namespace
 
 TextFile OpenTextFile(std::string_view name) {
@@ -160,8 +154,8 @@ TextFile OpenTextFile(std::string_view name) {
     }
     // Only a file that is not there, or a folder that cannot be searched, sends the search on;
     // a file that is there but refuses is the user's to know about.
-    if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty()) && !(errno == EACCES && FolderDeniesEntry(folder))) {
-      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(errno), folder);
+    if (const int error = errno; !ListIsNotThere(folder, error)) {
+      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(error), folder);
     }
   }
   ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));
