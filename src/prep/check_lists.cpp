@@ -19,6 +19,7 @@
 #include "generator/sheet_layout.h"
 #include "prep/list_text.h"
 #include "runtime/list_folders.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ int CheckLists() {
   report += with_problems == 0
                 ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
                 : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
-  if (!WriteAll(STDOUT_FILENO, report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+  if (!WriteStandardOutput(report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
     ExitForWriteError(errno);
   }
   return with_problems == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -14,6 +14,7 @@
 
 #include "console/write_all.h"
 #include "prep/list_text.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ int FixLists(const std::vector<std::string>& files) {
     std::string report;
     std::string errors;
     all_in_shape = FixOne(file, report, errors) && all_in_shape;
-    if (!WriteAll(STDOUT_FILENO, report)) {
+    if (!WriteStandardOutput(report)) {
       ExitForWriteError(errno);
     }
     if (!errors.empty()) {

@@ -463,6 +463,18 @@ TEST(ClosedOutputTest, PrepModeStillOwnsUpToAClosedStandardOutput) {
   EXPECT_EQ(ExitCode(closed), 1);
 }
 
+// /dev/null standing in for a closed output must not turn a lost answer into a success.
+TEST(ClosedOutputTest, AnAnswerToAClosedStandardOutputIsStillLost) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  for (const Args& args :
+       {Args{"--help"}, Args{"--version"}, Args{"--check-lists"}, Args{"--fix-list", "guyname.lst"}}) {
+    const RunResult closed = RunInShell(dir, "exec >&-", args);
+    EXPECT_EQ(closed.err, "folkforge: write error: Bad file descriptor\n") << args[0];
+    EXPECT_EQ(ExitCode(closed), 1) << args[0];
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Something that is no list file where a list file should be.
 
