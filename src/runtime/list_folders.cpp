@@ -102,12 +102,9 @@ std::vector<std::string> DefaultListFolders() {
 const std::vector<std::string>& ListFolders() { return folders; }
 
 bool ListIsNotThere(const std::string& folder, int open_error) {
-  if (open_error == ENOENT) {
+  if (open_error == ENOENT || (open_error == ENOTDIR && !folder.empty())) {
     return true;
   }
-  if (folder.empty()) {
-    return false;
-  }
   // EACCES from the folder itself (or one on the way to it), not from the file in it.
-  return open_error == ENOTDIR || (open_error == EACCES && faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0);
+  return open_error == EACCES && faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
 }
