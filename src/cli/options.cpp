@@ -15,6 +15,7 @@
 #include "folkforge/version.h"
 #include "generator/choices.h"
 #include "runtime/list_folders.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ constexpr std::string_view kCopyright =
 
 // --help and --version answer on standard output, and a lost answer is a failure.
 [[noreturn]] void Answer(const std::string& text) {
-  if (!WriteAll(STDOUT_FILENO, text) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+  if (!WriteStandardOutput(text) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
     ExitForWriteError(errno);
   }
   _exit(EXIT_SUCCESS);

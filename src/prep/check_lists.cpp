@@ -66,15 +66,13 @@ FoundList Locate(std::string_view name) {
     const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    const int open_error = errno;
-    // The run's own rule: a folder it cannot enter sends the search on, as a missing file does.
-    if (fd < 0 && (open_error == ENOENT || (open_error == ENOTDIR && !folders[k].empty()) ||
-                   (open_error == EACCES && FolderDeniesEntry(folders[k])))) {
+    const int error = errno;
+    if (fd < 0 && ListIsNotThere(folders[k], error)) {
       continue;
     }
     list.path = PathIn(folders[k], name);
     if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(open_error) +
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
                                       " (a run stops with status 162); make it readable, or remove it"});
       break;
     }
@@ -238,7 +236,7 @@ int CheckLists() {
   report += with_problems == 0
                 ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
                 : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
-  if (!WriteAll(STDOUT_FILENO, report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+  if (!WriteStandardOutput(report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
     ExitForWriteError(errno);
   }
   return with_problems == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -199,7 +199,7 @@ int FixLists(const std::vector<std::string>& files) {
     std::string report;
     std::string errors;
     all_in_shape = FixOne(file, report, errors) && all_in_shape;
-    if (!WriteAll(STDOUT_FILENO, report)) {
+    if (!WriteStandardOutput(report)) {
       ExitForWriteError(errno);
     }
     if (!errors.empty()) {

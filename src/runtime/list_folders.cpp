@@ -101,6 +101,10 @@ std::vector<std::string> DefaultListFolders() {
 
 const std::vector<std::string>& ListFolders() { return folders; }
 
-bool FolderDeniesEntry(const std::string& folder) {
-  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
+bool ListIsNotThere(const std::string& folder, int open_error) {
+  if (open_error == ENOENT || (open_error == ENOTDIR && !folder.empty())) {
+    return true;
+  }
+  // EACCES from the folder itself (or one on the way to it), not from the file in it.
+  return open_error == EACCES && faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
 }

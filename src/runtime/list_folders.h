@@ -17,6 +17,7 @@ std::vector<std::string> DefaultListFolders();
 // The folders lists are looked for in now.
 const std::vector<std::string>& ListFolders();
 
-// True when the folder itself (or one on the way to it) cannot be entered, rather than a file in
-// it refusing to be read: the lookup then goes on to the next folder.
-bool FolderDeniesEntry(const std::string& folder);
+// True when a list that failed to open in folder with open_error counts as not there, so the
+// lookup goes on: the file is missing, or the folder cannot be searched (it denies entry or is
+// no folder). A file that is there but refuses is not passed over.
+bool ListIsNotThere(const std::string& folder, int open_error);

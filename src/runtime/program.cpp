@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/terminal.h"
+#include "console/write_all.h"
 
 namespace {
 
@@ -89,6 +90,14 @@ void OpenStandardDescriptors() {
 }
 
 bool StandardOutputWasClosed() { return standard_output_was_closed; }
+
+bool WriteStandardOutput(std::string_view text) {
+  if (standard_output_was_closed && !text.empty()) {
+    errno = EBADF;
+    return false;
+  }
+  return WriteAll(STDOUT_FILENO, text);
+}
 
 void InstallDataBreakHandlers() {
   // Not restarted: a write that has put nothing out yet gives way to a break at once.

@@ -1,12 +1,18 @@
 // Start and end of the program, and the breaks that end it at once.
 #pragma once
 
+#include <string_view>
+
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that no file opened
 // later takes its place. Runs first of all.
 void OpenStandardDescriptors();
 
 // True when standard output was closed when the program started.
 bool StandardOutputWasClosed();
+
+// Writes all of an answer (help, a report) to standard output; false, errno telling why, when
+// it was lost, also to an output that was closed at start (EBADF), as before /dev/null stood in.
+bool WriteStandardOutput(std::string_view text);
 
 // Installs the break handlers of a run that writes data, not screens (prep mode).
 void InstallDataBreakHandlers();

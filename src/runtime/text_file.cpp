@@ -154,8 +154,8 @@ TextFile OpenTextFile(std::string_view name) {
     }
     // Only a file that is not there, or a folder that cannot be searched, sends the search on;
     // a file that is there but refuses is the user's to know about.
-    if (errno != ENOENT && !(errno == ENOTDIR && !folder.empty()) && !(errno == EACCES && FolderDeniesEntry(folder))) {
-      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(errno), folder);
+    if (const int error = errno; !ListIsNotThere(folder, error)) {
+      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(error), folder);
     }
   }
   ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));

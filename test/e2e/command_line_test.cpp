@@ -2,12 +2,14 @@
 // --version, and answers that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -184,6 +186,58 @@ TEST_F(CommandLineTest, DoubleDashThenOneIsPrepMode) {
   EXPECT_EQ(ExitCode(result), 0) << result.err;
   EXPECT_TRUE(result.out.starts_with("NAME: ")) << result.out;
   EXPECT_EQ(result.out.find("Choose a Race"), std::string::npos);
+}
+
+// As in every GNU tool: with POSIXLY_CORRECT, what follows the first CHOICE is all choices.
+TEST_F(CommandLineTest, PosixlyCorrectEndsTheOptionsAtTheFirstChoice) {
+  const std::map<std::string, std::string> posix = {{"POSIXLY_CORRECT", "1"}};
+  const RunResult after = Run({"-s", "7", "1", "-n", "2"}, RunOptions{.env = posix});
+  EXPECT_EQ(after.out, "");
+  EXPECT_EQ(after.err, "folkforge: invalid choice '-n' (1 to 9, a word such as male-elf, or any)\n" + kTryHelp + "\n");
+  EXPECT_EQ(ExitCode(after), 2);
+  const RunResult before = Run({"-s", "7", "-n", "2", "1"}, RunOptions{.env = posix});
+  EXPECT_EQ(ExitCode(before), 0) << before.err;
+  EXPECT_EQ(before.out, Run({"-s", "7", "1", "1"}).out);
+}
+
+// Whatever the message, an argument it names never drives the terminal it is read on.
+TEST_F(CommandLineTest, AUsageErrorShowsControlsAndBytesThatAreNotUtf8Escaped) {
+  struct Case {
+    Args args;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"\x1b[2J"}, R"('\033[2J')"},
+      {{"1",
+        "a\xff"
+        "b"},
+       R"('a\377b')"},
+      {{"--x\x1b[2J"}, R"('--x\033[2J')"},
+      {{"-\x07"}, R"('\007')"},
+      {{"-\xc3"}, R"('\303')"},
+      {{"--seed=\x1b"
+        "c"},
+       R"('\033c')"},
+      {{"-n",
+        "\xc2\x9b"
+        "2J",
+        "1"},
+       R"('\302\2332J')"},
+      {{"-f", "\x1b]2;x\a", "1"}, R"('\033]2;x\007')"},
+      {{"--lists", "/no/\x1b[2J"}, R"(/no/\033[2J)"},
+      {{"--log", "/no/\x1b[2J/night.txt"}, R"(/no/\033[2J/night.txt)"},
+  };
+  for (const Case& c : cases) {
+    const RunResult result = Run(c.args);
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(ExitCode(result), 2);
+    EXPECT_NE(result.err.find(c.shown), std::string::npos) << Printable(result.err);
+    const bool raw = std::any_of(result.err.begin(), result.err.end(), [](char ch) {
+      const auto byte = static_cast<unsigned char>(ch);
+      return (byte < 0x20 && byte != '\n') || byte >= 0x7F;
+    });
+    EXPECT_FALSE(raw) << Printable(result.err);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The data paths under faults: full disks, breaks at any moment, runs sharing one log, closed
 // descriptors, things that are no list where a list should be, folders that cannot be entered.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -24,6 +27,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/pty_session.h"
@@ -60,15 +64,45 @@ std::size_t Count(std::string_view text, std::string_view what) {
   return n;
 }
 
-// Whole sheets in prep mode's output of a format.
+// Whole sheets in prep mode's output of a format (markdown: sheets begun).
 std::size_t SheetCount(const std::string& format, std::string_view out) {
-  if (format == "json") {
+  if (format == "json" || format == "line") {
     return Count(out, "\n");
   }
   if (format == "csv") {
-    return Count(out, "\r\n") - 1;  // the heading row
+    const std::size_t rows = Count(out, "\r\n");
+    return rows == 0 ? 0 : rows - 1;  // the heading row
+  }
+  if (format == "markdown") {
+    return Count(out, "\n### ");  // blank lines inside a sheet too
   }
   return Count(out, "\n\n");
+}
+
+// What comes before the first sheet in the output of a run of a format.
+std::string Preamble(const std::string& format, const std::string& out) {
+  if (format == "csv") {
+    return out.substr(0, out.find("\r\n") + 2);
+  }
+  if (format == "markdown") {
+    return out.substr(0, out.find("\n### ") + 1);
+  }
+  return {};
+}
+
+// Prep mode's output of choice 1 in a format, broken off or cut short: exactly the output of
+// the same run asked for as many sheets as it holds, nothing cut and nothing of the next; with
+// no sheet, nothing or the preamble whole.
+void ExpectWholeSheetsOf(const TempDir& dir, const std::string& seed, const std::string& format,
+                         const std::string& written) {
+  const std::size_t sheets = SheetCount(format, written);
+  const RunResult whole = RunBinary(
+      kProgram, dir.path(),
+      RunOptions{.args = {"-s", seed, "-f", format, "-n", std::to_string(std::max<std::size_t>(sheets, 1)), "1"}});
+  ASSERT_EQ(ExitCode(whole), 0) << whole.err;
+  const std::string expected = sheets > 0 ? whole.out : written.empty() ? "" : Preamble(format, whole.out);
+  EXPECT_EQ(written, expected) << format << ", " << written.size() << " bytes, ending "
+                               << Printable(written.substr(written.size() - std::min<std::size_t>(80, written.size())));
 }
 
 // Headings marked as "#\n", so that a log compares with prep mode's sheets.
@@ -85,18 +119,6 @@ void PrintTo(const FullFormat& c, std::ostream* os) { *os << c.what; }
 
 class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
 
-// The file holds exactly the sheets of a run asked for that many: nothing cut, nothing extra.
-void ExpectWholeSheetsOf(const TempDir& dir, const std::string& format, const std::string& written) {
-  const std::size_t sheets = SheetCount(format, written);
-  ASSERT_GT(sheets, 0U);
-  const RunResult whole =
-      RunBinary(kProgram, dir.path(), RunOptions{.args = {"-s", "5", "-f", format, "-n", std::to_string(sheets), "1"}});
-  ASSERT_EQ(ExitCode(whole), 0) << whole.err;
-  EXPECT_EQ(written, whole.out) << "ends: "
-                                << Printable(
-                                       written.substr(written.size() - std::min<std::size_t>(80, written.size())));
-}
-
 TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   TempDir dir;
   WriteFixtureLists(dir);
@@ -109,7 +131,8 @@ TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   const std::string written = dir.Read("out");
   EXPECT_LE(written.size(), 64U * 512);
   EXPECT_GT(written.size(), 64U * 512 - 4096);
-  ExpectWholeSheetsOf(dir, format, written);
+  EXPECT_GT(SheetCount(format, written), 0U);
+  ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
 TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
@@ -126,11 +149,14 @@ TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
   umount(small.c_str());
   EXPECT_EQ(result.err, "folkforge: write error: No space left on device\n");
   EXPECT_EQ(ExitCode(result), 1);
-  ExpectWholeSheetsOf(dir, format, written);
+  EXPECT_GT(SheetCount(format, written), 0U);
+  ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PrepFullDiskTest,
-                         testing::Values(FullFormat{"text"}, FullFormat{"json"}, FullFormat{"csv"}), NameByWhat());
+                         testing::Values(FullFormat{"text"}, FullFormat{"json"}, FullFormat{"csv"}, FullFormat{"line"},
+                                         FullFormat{"markdown"}),
+                         NameByWhat());
 
 class LogFaultTest : public testing::Test {
  protected:
@@ -242,55 +268,50 @@ void SleepMicroseconds(long us) {
   nanosleep(&pause, nullptr);
 }
 
+constexpr int kBreaks[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::string_view kFormats[] = {"text", "json", "csv", "line", "markdown"};
+
 class BreakTest : public testing::Test {
  protected:
-  BreakTest() {
-    WriteFixtureLists(dir_);
-    // Enough sheets for any run below: every output is compared with its start.
-    reference_ = RunBinary(kProgram, dir_.path(), RunOptions{.args = {"-s", "1", "-n", "150000", "1"}}).out;
-  }
+  BreakTest() { WriteFixtureLists(dir_); }
 
-  // Ends at a sheet's end and is the start of the same run unbroken.
-  void ExpectWholeSheets(const std::string& out, int signal_number) const {
-    ASSERT_LE(out.size(), reference_.size()) << "a reference too short for this run";
-    EXPECT_EQ(out, std::string_view(reference_).substr(0, out.size())) << "signal " << signal_number;
-    EXPECT_TRUE(out.empty() || out.ends_with("\n\n")) << "signal " << signal_number << ", " << out.size()
-                                                      << " bytes, ending " << Printable(out.substr(out.size() - 40));
+  [[nodiscard]] Started StartLong(const std::string& format, const std::string& stdout_path) const {
+    return Start(dir_, {"-s", "1", "-f", format, "-n", "10000000", "1"}, stdout_path);
   }
 
   TempDir dir_;
-  std::string reference_;
   std::mt19937 random_{std::random_device{}()};
 };
 
-constexpr int kBreaks[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
+// Every format with every break, over the rounds.
 TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 16; ++round) {
     std::vector<Started> runs;
-    std::vector<int> signals;
-    for (const int signal_number : kBreaks) {
-      const std::string path = dir_.File("k" + std::to_string(runs.size()) + ".txt");
-      runs.push_back(Start(dir_, {"-s", "1", "-n", "10000000", "1"}, path));
-      signals.push_back(signal_number);
+    std::vector<std::string> formats;
+    for (std::size_t k = 0; k < std::size(kBreaks); ++k) {
+      formats.emplace_back(kFormats[(round + k) % std::size(kFormats)]);
+      runs.push_back(StartLong(formats.back(), dir_.File("k" + std::to_string(k) + ".txt")));
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
-      SleepMicroseconds(std::uniform_int_distribution<long>(1000, 8000)(random_));
-      kill(runs[k].pid, signals[k]);
+      SleepMicroseconds(std::uniform_int_distribution<long>(1000, 5000)(random_));
+      kill(runs[k].pid, kBreaks[k]);
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
+      SCOPED_TRACE("signal " + std::to_string(kBreaks[k]) + ", " + formats[k]);
       int status = 0;
       waitpid(runs[k].pid, &status, 0);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signals[k]) << DescribeStatus(status);
-      ExpectWholeSheets(dir_.Read("k" + std::to_string(k) + ".txt"), signals[k]);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == kBreaks[k]) << DescribeStatus(status);
+      ExpectWholeSheetsOf(dir_, "1", formats[k], dir_.Read("k" + std::to_string(k) + ".txt"));
     }
   }
 }
 
 TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySignal) {
   for (int round = 0; round < 24; ++round) {
-    const int signal_number = kBreaks[round % 4];
-    const Started run = Start(dir_, {"-s", "1", "-n", "10000000", "1"}, "");
+    const int signal_number = kBreaks[round % std::size(kBreaks)];
+    const std::string format(kFormats[round % std::size(kFormats)]);
+    SCOPED_TRACE("signal " + std::to_string(signal_number) + ", " + format);
+    const Started run = StartLong(format, "");
     // Read at a pace that keeps the program waiting on a full pipe, inside its writes.
     const std::size_t before = std::uniform_int_distribution<std::size_t>(1, 2'000'000)(random_);
     std::string out;
@@ -308,7 +329,7 @@ TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySigna
     waitpid(run.pid, &status, 0);
     EXPECT_TRUE(sent);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << DescribeStatus(status);
-    ExpectWholeSheets(out, signal_number);
+    ExpectWholeSheetsOf(dir_, "1", format, out);
   }
 }
 
@@ -442,6 +463,18 @@ TEST(ClosedOutputTest, PrepModeStillOwnsUpToAClosedStandardOutput) {
   EXPECT_EQ(ExitCode(closed), 1);
 }
 
+// /dev/null standing in for a closed output must not turn a lost answer into a success.
+TEST(ClosedOutputTest, AnAnswerToAClosedStandardOutputIsStillLost) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  for (const Args& args :
+       {Args{"--help"}, Args{"--version"}, Args{"--check-lists"}, Args{"--fix-list", "guyname.lst"}}) {
+    const RunResult closed = RunInShell(dir, "exec >&-", args);
+    EXPECT_EQ(closed.err, "folkforge: write error: Bad file descriptor\n") << args[0];
+    EXPECT_EQ(ExitCode(closed), 1) << args[0];
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Something that is no list file where a list file should be.
 
@@ -559,10 +592,10 @@ class ClosedFolderTest : public testing::Test {
     (void)chown(cwd_.path().c_str(), kNobody, kNobody);
   }
 
-  // Prep mode as an ordinary user, with the early folder first in the lookup.
-  [[nodiscard]] RunResult RunAsUser(int uid) const {
+  // Prep mode (or other arguments) as an ordinary user, with the early folder first in the lookup.
+  [[nodiscard]] RunResult RunAsUser(int uid, const Args& args = {"-s", "7", "3"}) const {
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()}, {"XDG_DATA_DIRS", good_.path()}};
-    return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = {"-s", "7", "3"}});
+    return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = args});
   }
 
   [[nodiscard]] std::string Expected() const {
@@ -594,6 +627,10 @@ TEST_F(ClosedFolderTest, AFolderTheUserCannotEnterIsPassedOver) {
   }
   EXPECT_EQ(ExitCode(result), 0) << result.err;
   EXPECT_EQ(result.out, Expected());
+  // The check says what the run does: the later folder's lists, nothing wrong.
+  const RunResult check = RunAsUser(uid, {"--check-lists"});
+  EXPECT_EQ(ExitCode(check), 0) << check.out;
+  EXPECT_THAT(check.out, testing::HasSubstr("elflast.lst: " + good_.File("folkforge/elflast.lst") + ", "));
   fs::permissions(early_.File("folkforge"), fs::perms::owner_all);
 }
 
