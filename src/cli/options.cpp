@@ -107,9 +107,10 @@ constexpr std::string_view kCopyright =
 
 // --help and --version answer on standard output, and a lost answer is a failure.
 [[noreturn]] void Answer(const std::string& text) {
-  if (!WriteStandardOutput(text) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+  if (!WriteStandardOutput(text)) {
     ExitForWriteError(errno);
   }
+  FinishStandardOutput();
   _exit(EXIT_SUCCESS);
 }
 

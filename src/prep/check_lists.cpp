@@ -192,10 +192,6 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
 }  // namespace
 
 int CheckLists() {
-  // The report is the whole point: with nowhere to write it, say so rather than exit quietly.
-  if (StandardOutputWasClosed()) {
-    ExitForWriteError(EBADF);
-  }
   std::vector<FoundList> lists;
   for (std::size_t k = 0; k < kListCount; ++k) {
     const std::string_view name = ListFileName(static_cast<ListId>(k));
@@ -236,8 +232,11 @@ int CheckLists() {
   report += with_problems == 0
                 ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
                 : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
-  if (!WriteStandardOutput(report) || (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR)) {
+  // The report is the whole point: one that cannot be written, to a standard output closed at
+  // start too, is a failure rather than a quiet exit.
+  if (!WriteStandardOutput(report)) {
     ExitForWriteError(errno);
   }
+  FinishStandardOutput();
   return with_problems == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

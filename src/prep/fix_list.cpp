@@ -206,8 +206,6 @@ int FixLists(const std::vector<std::string>& files) {
       (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + errors);
     }
   }
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-    ExitForWriteError(errno);
-  }
+  FinishStandardOutput();
   return all_in_shape ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -52,7 +52,5 @@ void PrepOutput::Flush() {
 void PrepOutput::Finish() {
   Flush();
   // A file system may report a lost write only when the file is closed.
-  if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
-    ExitForWriteError(errno);
-  }
+  FinishStandardOutput();
 }

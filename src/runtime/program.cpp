@@ -99,6 +99,12 @@ bool WriteStandardOutput(std::string_view text) {
   return WriteAll(STDOUT_FILENO, text);
 }
 
+void FinishStandardOutput() {
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR) {
+    ExitForWriteError(errno);
+  }
+}
+
 void InstallDataBreakHandlers() {
   // Not restarted: a write that has put nothing out yet gives way to a break at once.
   for (const int signal_number : kBreakSignals) {

@@ -14,6 +14,10 @@ bool StandardOutputWasClosed();
 // it was lost, also to an output that was closed at start (EBADF), as before /dev/null stood in.
 bool WriteStandardOutput(std::string_view text);
 
+// Closes standard output at the end of a run that wrote to it: a write that the file system
+// reports lost only now ends the run with "folkforge: write error: REASON" and status 1.
+void FinishStandardOutput();
+
 // Installs the break handlers of a run that writes data, not screens (prep mode).
 void InstallDataBreakHandlers();
 
