@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 
+#include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
@@ -266,11 +267,7 @@ std::string ShownArgument(std::string_view text) {
   std::size_t k = 0;
   while (k < text.size()) {
     const std::size_t length = Utf8CharLength(text.substr(k));
-    const auto first = static_cast<unsigned char>(text[k]);
-    // C1 controls (U+0080 to U+009F) act on a terminal too.
-    const bool control = first < 0x20 || first == 0x7F ||
-                         (first == 0xC2 && length == 2 && static_cast<unsigned char>(text[k + 1]) < 0xA0);
-    if (length == 0 || control) {
+    if (length == 0 || IsControlCharacter(text.substr(k, length))) {
       const std::size_t bytes = length == 0 ? 1 : length;
       for (std::size_t b = 0; b < bytes; ++b) {
         const auto ch = static_cast<unsigned char>(text[k + b]);

@@ -10,3 +10,7 @@
 // is. out holds at least text.size() bytes and may be text's own storage; returns the bytes
 // written, never more than text.size().
 std::size_t TerminalSafeText(std::string_view text, std::span<char> out);
+
+// True when one well-formed UTF-8 character, as Utf8CharLength measures it, is a control that
+// a terminal acts on: C0 (U+0000 to U+001F), DEL or C1 (U+0080 to U+009F).
+bool IsControlCharacter(std::string_view character);

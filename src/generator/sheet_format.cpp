@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "folkforge/version.h"
 #include "generator/sheet.h"
@@ -48,14 +49,6 @@ constexpr std::string_view kMarkdownCommentStart = "<!-- ";
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// How many bytes from text[k] on form one well-formed UTF-8 character, or 0 when they do not;
-// for an ill-formed start, maximal receives the length of its maximal subpart (at least 1).
-std::size_t WellFormedLength(std::string_view text, std::size_t k, std::size_t& maximal) {
-  const std::size_t length = Utf8CharLength(text.substr(k));
-  maximal = length == 0 ? Utf8IllFormedLength(text.substr(k)) : 1;
-  return length;
-}
-
 // A JSON string: valid UTF-8, every control character escaped. Plain ASCII, nearly all
 // of a list, is copied as it is; only other bytes go through the decoder.
 void JsonString(Writer& w, std::string_view text) {
@@ -91,12 +84,11 @@ void JsonString(Writer& w, std::string_view text) {
       escape(ch);  // C0 and DEL
       ++k;
     } else {
-      std::size_t maximal = 1;
-      const std::size_t length = WellFormedLength(text, k, maximal);
+      const std::size_t length = Utf8CharLength(text.substr(k));
       if (length == 0) {
         w.Put(kReplacement);
-        k += maximal;
-      } else if (ch == 0xC2 && static_cast<unsigned char>(text[k + 1]) < 0xA0) {
+        k += Utf8IllFormedLength(text.substr(k));
+      } else if (IsControlCharacter(text.substr(k, length))) {
         escape(static_cast<unsigned char>(text[k + 1]));  // C1, U+0080 to U+009F
         k += 2;
       } else {
@@ -321,16 +313,15 @@ void MarkdownText(Writer& w, std::string_view text) {
       ++k;
       continue;
     }
-    std::size_t maximal = 1;
-    const std::size_t length = WellFormedLength(text, k, maximal);
+    const std::size_t length = Utf8CharLength(text.substr(k));
     if (length == 0) {
       w.Put(kReplacement);
-      k += maximal;
+      k += Utf8IllFormedLength(text.substr(k));
       continue;
     }
     const std::uint32_t code_point = Utf8CodePoint(text.substr(k, length));
     const bool at_edge = k == 0 || k + length == text.size();
-    if ((code_point >= 0x80 && code_point <= 0x9F) || (at_edge && IsSpaceSeparator(code_point))) {
+    if (IsControlCharacter(text.substr(k, length)) || (at_edge && IsSpaceSeparator(code_point))) {
       MarkdownReference(w, code_point);  // a C1 control, or a space at an edge
     } else {
       w.Put(text.substr(k, length));

@@ -236,7 +236,7 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
       continue;
     }
     const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
-    if (!control && (cp < 0x20U || cp == 0x7FU || (cp >= 0x80U && cp <= 0x9FU))) {
+    if (!control && IsControlCharacter(text.substr(k, length))) {
       const std::string name = cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
       std::string what = "control character " + name;
       what += at;
@@ -408,8 +408,7 @@ std::string Quoted(std::string_view text) {
     if (byte == '"' || byte == '\\') {
       shown += '\\';
       shown += text[k++];
-    } else if (length == 0 || byte < 0x20U || byte == 0x7FU ||
-               (length == 2 && byte == 0xC2U && static_cast<unsigned char>(text[k + 1]) <= 0x9FU)) {
+    } else if (length == 0 || IsControlCharacter(text.substr(k, length))) {
       // Every byte of a control as an escape: nothing of it reaches the reader's terminal.
       const std::size_t bytes = length == 0 ? 1 : length;
       for (std::size_t b = 0; b < bytes; ++b) {
