@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 
 #include "console/write_all.h"
@@ -21,15 +23,22 @@ namespace {
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 
-// "# folkforge 1.0, YYYY-MM-DD HH:MM", the local time at start-up, and an empty line, into
-// heading; returns its length. The seed joins it later.
-std::size_t FormHeading(std::span<char> heading) {
-  const std::time_t now = std::time(nullptr);
+// "# folkforge 1.0, YYYY-MM-DD HH:MM, seed N" with the local time the run started, and an
+// empty line, into out; returns its length.
+std::size_t FormHeading(std::time_t started, std::optional<std::uint16_t> seed, std::span<char> out) {
   std::tm local{};
-  localtime_r(&now, &local);
-  const std::string format =
-      "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", %Y-%m-%d %H:%M\n\n";
-  return std::strftime(heading.data(), heading.size(), format.c_str(), &local);
+  localtime_r(&started, &local);
+  std::array<char, 32> when{};
+  const std::size_t when_length = std::strftime(when.data(), when.size(), "%Y-%m-%d %H:%M", &local);
+  std::string heading = "# " + std::string(kProgramName) + " " + std::string(kProgramVersion) + ", " +
+                        std::string(when.data(), when_length);
+  if (seed) {
+    heading += ", seed " + std::to_string(*seed);
+  }
+  heading += "\n\n";
+  const std::size_t length = std::min(heading.size(), out.size());
+  std::memcpy(out.data(), heading.data(), length);
+  return length;
 }
 
 // Holds the other runs on this log off for one append and its cut-back: a cut after a short
@@ -158,23 +167,11 @@ std::string NightLog::Open(const std::string& path) {
   }
   fd_ = fd;
   open_ = true;
-  heading_length_ = FormHeading(heading_);
+  started_ = std::time(nullptr);
   return {};
 }
 
-void NightLog::SetSeed(std::uint16_t seed) {
-  constexpr std::string_view kEnd = "\n\n";
-  const std::string_view heading(heading_.data(), heading_length_);
-  if (!open_ || !heading.ends_with(kEnd) || heading.find(", seed ") != std::string_view::npos) {
-    return;
-  }
-  const std::string named = ", seed " + std::to_string(seed) + std::string(kEnd);
-  if (heading_length_ - kEnd.size() + named.size() > heading_.size()) {
-    return;
-  }
-  std::memcpy(heading_.data() + heading_length_ - kEnd.size(), named.data(), named.size());
-  heading_length_ += named.size() - kEnd.size();
-}
+void NightLog::SetSeed(std::uint16_t seed) { seed_ = seed; }
 
 void NightLog::Append(std::string_view sheet) {
   if (!open_) {
@@ -191,8 +188,7 @@ void NightLog::Append(std::string_view sheet) {
   std::array<char, 8192> bytes{};
   std::size_t length = 0;
   if (!headed_) {
-    std::memcpy(bytes.data(), heading_.data(), heading_length_);
-    length = heading_length_;
+    length = FormHeading(started_, seed_, bytes);
   }
   if (length + sheet.size() > bytes.size()) {
     Lose(ENOBUFS);

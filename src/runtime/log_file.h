@@ -2,8 +2,9 @@
 // per run. A lost sheet never stops the dialogue; it is owned up to at the end.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,8 @@ class NightLog {
   int fd_ = -1;  // -1 until a missing file is made for the first sheet
   bool open_ = false;
   bool headed_ = false;
-  std::array<char, 64> heading_{};
-  std::size_t heading_length_ = 0;
+  std::time_t started_ = 0;            // the heading's date and time
+  std::optional<std::uint16_t> seed_;  // the heading's seed, once the dialogue has drawn it
   unsigned long lost_ = 0;
   int lost_reason_ = 0;
 };
