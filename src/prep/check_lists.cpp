@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr std::size_t kScreenColumns = 80;
-
 // One list as the lookup finds it.
 struct FoundList {
   std::string_view name;
@@ -63,14 +61,14 @@ FoundList Locate(std::string_view name) {
   const std::vector<std::string>& folders = ListFolders();
   std::size_t k = 0;
   for (; k < folders.size(); ++k) {
-    const std::string path = folders[k].empty() ? std::string(name) : folders[k] + "/" + std::string(name);
+    const std::string path = PathIn(folders[k], name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     const int error = errno;
     if (fd < 0 && ListIsNotThere(folders[k], error)) {
       continue;
     }
-    list.path = PathIn(folders[k], name);
+    list.path = path;
     if (fd < 0) {
       list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
                                       " (a run stops with status 162); make it readable, or remove it"});
@@ -84,23 +82,13 @@ FoundList Locate(std::string_view name) {
       close(fd);
       break;
     }
-    std::array<char, 65536> block{};
-    bool failed = false;
-    for (;;) {
-      const ssize_t got = read(fd, block.data(), block.size());
-      if (got > 0) {
-        list.bytes.append(block.data(), static_cast<std::size_t>(got));
-      } else if (got == 0) {
-        break;
-      } else if (errno != EINTR) {
-        failed = true;
-        list.problems.push_back(
-            {0, std::string("cannot be read: ") + std::strerror(errno) + "; make it readable, or replace it"});
-        break;
-      }
+    const int read_error = ReadRest(fd, list.bytes);
+    if (read_error != 0) {
+      list.problems.push_back(
+          {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
     }
     close(fd);
-    list.readable = !failed;
+    list.readable = read_error == 0;
     break;
   }
   if (k == folders.size()) {
@@ -175,15 +163,15 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
         const std::size_t columns = NameLineOwnColumns() + own.columns + other.columns;
         // Of an even pair, the last name is the one named.
         const bool longer = side == 0 ? own.columns >= other.columns : own.columns > other.columns;
-        if (columns <= kScreenColumns || !longer ||
+        if (columns <= kSheetColumns || !longer ||
             !reported.emplace(std::make_pair(blamed.name, own.line), true).second) {
           continue;
         }
-        blamed.problems.push_back(
-            {own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) + " (line " +
-                           std::to_string(other.line) + "), the NAME line takes " + std::to_string(columns) +
-                           " columns, more than the 80 of a sheet line; shorten the name to " +
-                           std::to_string(own.columns - (columns - kScreenColumns)) + " columns"});
+        blamed.problems.push_back({own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) +
+                                                 " (line " + std::to_string(other.line) + "), the NAME line takes " +
+                                                 std::to_string(columns) +
+                                                 " columns, more than the 80 of a sheet line; shorten the name to " +
+                                                 std::to_string(own.columns - (columns - kSheetColumns)) + " columns"});
       }
     }
   }

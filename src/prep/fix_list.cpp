@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxEntries = 32767;
-
 // Why a step failed, for the report; empty when it went through.
 using Failure = std::string;
 
@@ -81,16 +79,8 @@ Failure ReadRegular(const std::string& target, std::string& bytes, struct stat& 
   } else if (!S_ISREG(info.st_mode)) {
     failed = "not a regular file";
   }
-  std::array<char, 65536> block{};
-  while (failed.empty()) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got > 0) {
-      bytes.append(block.data(), static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      failed = std::strerror(errno);
-    }
+  if (const int read_error = failed.empty() ? ReadRest(fd, bytes) : 0; read_error != 0) {
+    failed = std::strerror(read_error);
   }
   close(fd);
   return failed;
@@ -173,7 +163,7 @@ MendedList MendList(std::string_view bytes) {
     mended.refused = "it holds no entries; write at least one, one per line";
     return mended;
   }
-  if (entries.size() > kMaxEntries) {
+  if (entries.size() > kMaxListCount) {
     mended.refused = "it holds " + std::to_string(entries.size()) +
                      " entries, more than the 32767 a list can hold; split it or leave some out";
     return mended;

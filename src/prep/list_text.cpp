@@ -1,7 +1,10 @@
 #include "prep/list_text.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 
 #include "console/terminal_text.h"
@@ -11,9 +14,6 @@
 #include "generator/sheet_layout.h"
 
 namespace {
-
-constexpr std::size_t kScreenColumns = 80;
-constexpr std::uint32_t kMaxCount = 32767;
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -76,7 +76,7 @@ bool IsNumber(std::string_view token) {
   return !token.empty() && std::ranges::all_of(token, IsDigit);
 }
 
-// The value of a number that IsNumber accepts, held at kMaxCount + 1 above; negative as 0.
+// The value of a number that IsNumber accepts, held at kMaxListCount + 1 above; negative as 0.
 std::uint32_t CountValue(std::string_view token) {
   if (token.front() == '-') {
     return 0;
@@ -86,7 +86,7 @@ std::uint32_t CountValue(std::string_view token) {
   }
   std::uint32_t value = 0;
   for (const char ch : token) {
-    value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(ch - '0'), kMaxCount + 1);
+    value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(ch - '0'), kMaxListCount + 1);
   }
   return value;
 }
@@ -192,7 +192,7 @@ bool CountProblems(const std::vector<ListLine>& lines, std::size_t index, std::v
     }
   }
   count = CountValue(token);
-  if (count < 1 || count > kMaxCount) {
+  if (count < 1 || count > kMaxListCount) {
     found.push_back({line, "the count " + Quoted(token) +
                                " lies outside 1 to 32767; write the number of entries (a list holds at "
                                "most 32767)"});
@@ -248,6 +248,20 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
 }
 
 }  // namespace
+
+int ReadRest(int fd, std::string& bytes) {
+  std::array<char, 65536> block{};
+  for (;;) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got > 0) {
+      bytes.append(block.data(), static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return 0;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+}
 
 std::string_view WithoutMarkBeforeCount(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark) && bytes.size() > kByteOrderMark.size() &&
@@ -367,10 +381,10 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
       }
     } else if (file_name == ListFileName(ListId::kPersonality)) {
       const std::size_t columns = PersonalityLineOwnColumns() + ScreenColumns(text);
-      if (columns > kScreenColumns) {
+      if (columns > kSheetColumns) {
         found.push_back({line, "\"PERSONALITY: \" and this trait take " + Number(columns) +
                                    " columns, more than the 80 of a sheet line; shorten it to " +
-                                   Number(kScreenColumns - PersonalityLineOwnColumns()) + " columns"});
+                                   Number(kSheetColumns - PersonalityLineOwnColumns()) + " columns"});
       }
     }
     TextProblems(text, line, found);

@@ -25,6 +25,15 @@ struct ListProblem {
   std::string text;
 };
 
+// The columns of a sheet line on the screen, which no entry should push past.
+inline constexpr std::size_t kSheetColumns = 80;
+
+// The most entries a list's count can give.
+inline constexpr std::uint32_t kMaxListCount = 32767;
+
+// Reads the rest of an open file onto the end of bytes; 0, or the errno of the read that failed.
+int ReadRest(int fd, std::string& bytes);
+
 // A UTF-8 byte order mark, as some editors put at the start of a file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
