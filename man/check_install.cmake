@@ -3,15 +3,10 @@
 # The shipped lists, which a unit test holds to the program's own names.
 file(GLOB lists RELATIVE "${SOURCE_DIR}/lists" "${SOURCE_DIR}/lists/*.lst")
 
+include("${CMAKE_CURRENT_LIST_DIR}/install_build.cmake")
+
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-  OUTPUT_QUIET
-  ERROR_VARIABLE errors
-  RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install gave status ${result}:\n${errors}")
-endif()
+install_build("${PREFIX}")
 
 foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6 share/bash-completion/completions/folkforge
                       share/doc/folkforge/LICENSE share/doc/folkforge/README.md)

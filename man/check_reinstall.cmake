@@ -6,16 +6,7 @@ set(user_lists "${home}/.local/share/folkforge")
 file(REMOVE_RECURSE "${PREFIX}")
 file(MAKE_DIRECTORY "${home}" "${PREFIX}/empty" "${PREFIX}/no-system-lists")
 
-function(install_once)
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${home}/.local"
-    OUTPUT_QUIET
-    ERROR_VARIABLE errors
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "cmake --install gave status ${result}:\n${errors}")
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/install_build.cmake")
 
 # The user's environment: no data home of its own, so ~/.local/share/folkforge is the user's
 # folder; no system folders with lists.
@@ -33,7 +24,7 @@ function(play out)
   set(${out} "${output}" PARENT_SCOPE)
 endfunction()
 
-install_once()
+install_build("${home}/.local")
 
 # The shipped lists' folder is the last one --help names.
 play(help --help)
@@ -53,7 +44,7 @@ file(COPY_FILE "${shipped}/lastname.lst" "${user_lists}/lastname.lst")
 set(mine "1\r\nMyownname\r\n")
 file(WRITE "${user_lists}/lastname.lst" "${mine}")
 
-install_once()
+install_build("${home}/.local")
 
 # By hash: file(READ) would drop the CRs.
 file(SHA256 "${user_lists}/lastname.lst" after)
