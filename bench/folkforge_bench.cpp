@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "generator/lists.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
-#include "prep/list_cache.h"
-#include "runtime/list_folders.h"
+#include "lists/list_cache.h"
+#include "lists/list_folders.h"
+#include "lists/list_pick.h"
 #include "runtime/random.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "generator/choices.h"
-#include "generator/lists.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
+#include "lists/list_pick.h"
 #include "require.h"
 
 namespace {

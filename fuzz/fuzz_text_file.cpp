@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "console/token.h"
+#include "lists/text_file.h"
 #include "require.h"
-#include "runtime/text_file.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "cli/options.h"
-#include "generator/dialogue.h"
-#include "prep/check_lists.h"
-#include "prep/fix_list.h"
+#include "list_tools/check_lists.h"
+#include "list_tools/fix_list.h"
+#include "lists/list_folders.h"
 #include "prep/prep.h"
-#include "runtime/list_folders.h"
 #include "runtime/log_file.h"
 #include "runtime/program.h"
+#include "table/dialogue.h"
 
 int main(int argc, char** argv) {
   OpenStandardDescriptors();

@@ -15,7 +15,7 @@
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "generator/choices.h"
-#include "runtime/list_folders.h"
+#include "lists/list_folders.h"
 #include "runtime/program.h"
 
 namespace {

@@ -4,11 +4,6 @@
 
 namespace {
 
-// In ListId order.
-constexpr std::array<std::string_view, kListCount> kListFileNames{
-    "lastname.lst", "guyname.lst",  "girlname.lst", "elflast.lst", "elfguy.lst",   "elfgirl.lst", "dwrflast.lst",
-    "dwrfguy.lst",  "dwrfgirl.lst", "wolflast.lst", "wolfguy.lst", "wolfgirl.lst", "dbnames.lst", "persnlty.lst"};
-
 constexpr RaceProfile kHuman{{3, 3, 3, 3, 3, 3, 3, 3}, 5, 18, 120, 90};
 constexpr RaceProfile kElf{{3, 3, 2, 3, 4, 3, 5, 3}, 6, 6, 150, 80};
 constexpr RaceProfile kDwarf{{3, 3, 2, 4, 3, 4, 2, 2}, 3, 14, 150, 50};
@@ -34,8 +29,6 @@ constexpr std::array<Choice, 9> kChoices{{
 }};
 
 }  // namespace
-
-std::string_view ListFileName(ListId list) { return kListFileNames.at(static_cast<std::size_t>(list)); }
 
 const Choice* FindChoice(MenuChoice number) {
   return number >= 1 && number <= kChoices.size() ? &kChoices[number - 1U] : nullptr;

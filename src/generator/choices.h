@@ -7,30 +7,7 @@
 #include <string_view>
 
 #include "generator/rules.h"
-
-// One id per list file the program reads.
-enum class ListId : std::uint8_t {
-  kLastName,
-  kGuyName,
-  kGirlName,
-  kElfLast,
-  kElfGuy,
-  kElfGirl,
-  kDwarfLast,
-  kDwarfGuy,
-  kDwarfGirl,
-  kWolfLast,
-  kWolfGuy,
-  kWolfGirl,
-  kDBeeNames,
-  kPersonality,
-};
-
-// How many list files there are.
-inline constexpr std::size_t kListCount = 14;
-
-// The file name of a list, as it lies in a list folder.
-std::string_view ListFileName(ListId list);
+#include "lists/list_names.h"
 
 // What is added to one attribute after all the rolls.
 struct RacialBonus {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "generator/choices.h"
-#include "generator/lists.h"
 #include "generator/rules.h"
+#include "lists/list_pick.h"
 
 // One made character, everything a sheet shows.
 struct Sheet {

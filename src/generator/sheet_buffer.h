@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "generator/lists.h"
+#include "lists/list_pick.h"
 
 // Appends to a buffer that the caller has sized for a whole sheet.
 class SheetBuffer {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generator/sheet.h"
-#include "runtime/list_folders.h"
+#include "lists/list_folders.h"
 #include "runtime/random.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "console/terminal_text.h"
 #include "generator/choices.h"
 #include "generator/sheet.h"
-#include "prep/list_cache.h"
+#include "lists/list_cache.h"
 #include "prep/output.h"
 #include "runtime/clock.h"
 #include "runtime/failure.h"

@@ -13,7 +13,7 @@
 #include <regex>
 #include <string>
 
-#include "runtime/text_file.h"
+#include "lists/text_file.h"
 #include "support/test_support.h"
 
 namespace {

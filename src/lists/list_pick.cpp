@@ -1,13 +1,13 @@
-#include "generator/lists.h"
+#include "lists/list_pick.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
 
+#include "lists/text_file.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
-#include "runtime/text_file.h"
 
 std::string_view EntryText(std::string_view line) { return line.substr(0, std::min(line.find('\0'), kEntryCapacity)); }
 

@@ -1,4 +1,4 @@
-#include "prep/check_lists.h"
+#include "list_tools/check_lists.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +15,10 @@
 
 #include "console/write_all.h"
 #include "generator/choices.h"
-#include "generator/lists.h"
 #include "generator/sheet_layout.h"
-#include "prep/list_text.h"
-#include "runtime/list_folders.h"
+#include "list_tools/list_text.h"
+#include "lists/list_folders.h"
+#include "lists/list_pick.h"
 #include "runtime/program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/text_file.h"
+#include "lists/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

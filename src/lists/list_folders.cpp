@@ -1,4 +1,4 @@
-#include "runtime/list_folders.h"
+#include "lists/list_folders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "prep/list_text.h"
+#include "list_tools/list_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "prep/fix_list.h"
+#include "list_tools/fix_list.h"
 
 namespace {
 

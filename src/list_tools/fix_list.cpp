@@ -1,4 +1,4 @@
-#include "prep/fix_list.h"
+#include "list_tools/fix_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include "console/write_all.h"
 #include "folkforge/version.h"
-#include "prep/list_text.h"
+#include "list_tools/list_text.h"
 #include "runtime/program.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "prep/list_cache.h"
+#include "lists/list_cache.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "runtime/text_file.h"
+#include "lists/text_file.h"
 
 const ListCache::ReadList& ListCache::Read(ListId id) {
   ReadList& list = lists_.at(static_cast<std::size_t>(id));

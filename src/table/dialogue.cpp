@@ -1,4 +1,4 @@
-#include "generator/dialogue.h"
+#include "table/dialogue.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "generator/lists.h"
+#include "lists/list_pick.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "generator/choices.h"
-#include "generator/lists.h"
+#include "lists/list_names.h"
+#include "lists/list_pick.h"
 
 // Who is told just before a list is first read.
 class ListReadWatcher {

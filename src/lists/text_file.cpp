@@ -1,4 +1,4 @@
-#include "runtime/text_file.h"
+#include "lists/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include <string>
 
 #include "console/token.h"
+#include "lists/list_folders.h"
 #include "runtime/failure.h"
-#include "runtime/list_folders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "prep/list_text.h"
+#include "list_tools/list_text.h"
 
 #include <unistd.h>
 
@@ -10,8 +10,8 @@
 #include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "generator/choices.h"
-#include "generator/lists.h"
 #include "generator/sheet_layout.h"
+#include "lists/list_pick.h"
 
 namespace {
 
