@@ -49,9 +49,10 @@ CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile)
     RollAttribute(profile.dice[a], character.attributes[a]);
   }
   // After all rolls, so a bonus never counts toward the extra die.
-  if (const Choice* row = FindChoice(choice); row != nullptr && row->bonus.amount != 0) {
-    std::uint16_t& attribute = character.attributes[row->bonus.attribute];
-    attribute = CheckedAdd(attribute, row->bonus.amount);
+  if (const Choice* row = FindChoice(choice); row != nullptr) {
+    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+      character.attributes[a] = CheckedAdd(character.attributes[a], row->bonus[a]);
+    }
   }
   character.height_total_inches =
       CheckedAdd(CheckedMul(12, profile.height_base_feet), RandomBelow(profile.height_range_inches));
@@ -64,4 +65,16 @@ CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile)
 std::uint16_t RollHitPoints(std::uint16_t pe) {
   const std::uint16_t draw = RandomBelow(6);
   return CheckedAdd(CheckedAdd(pe, draw), 1);
+}
+
+std::uint16_t RollDice(std::uint16_t count, std::uint16_t sides, std::int16_t modifier) {
+  std::uint16_t total = 0;
+  for (std::uint16_t k = 0; k < count; ++k) {
+    total = CheckedAdd(total, DrawFromOne(sides));
+  }
+  if (modifier >= 0) {
+    return CheckedAdd(total, static_cast<std::uint16_t>(modifier));
+  }
+  const auto less = static_cast<std::uint16_t>(-modifier);
+  return total > less ? static_cast<std::uint16_t>(total - less) : 0;
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-// The number read at the menu: 0 quits, 1 to 9 choose race and gender, larger ones pass through.
+// The number read at the menu: 0 quits, 1 to 9 choose race and gender (a setting's rows: 1 up),
+// larger ones pass through.
 using MenuChoice = std::uint16_t;
 
-// Prep mode's CHOICE any: each sheet's choice is drawn from 1 to 9 before it is made.
+// Prep mode's CHOICE any: each sheet's choice is drawn before it is made.
 inline constexpr MenuChoice kAnyChoice = 0;
 
 // The eight attributes, in the order they are rolled and printed.
@@ -47,3 +48,6 @@ CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile)
 
 // pe plus one fresh die.
 std::uint16_t RollHitPoints(std::uint16_t pe);
+
+// count dice of sides sides, plus modifier, never below 0: a draw for each die, in turn.
+std::uint16_t RollDice(std::uint16_t count, std::uint16_t sides, std::int16_t modifier);

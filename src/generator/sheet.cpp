@@ -1,14 +1,28 @@
 #include "generator/sheet.h"
 
+#include <array>
+#include <span>
+
 #include "generator/sheet_layout.h"
 
 namespace {
+
+// A roll's value as the sheet's text of it.
+void SetNumberEntry(Entry& entry, std::uint16_t value) {
+  std::array<char, 5> digits{};
+  std::size_t count = 0;
+  do {
+    digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
+    value = static_cast<std::uint16_t>(value / 10);
+  } while (value != 0);
+  SetEntry(entry, std::string_view(digits.data() + digits.size() - count, count));
+}
 
 // The screen: every piece goes out the moment it is known, an entry before its list is
 // closed, so a list that fails to open or close leaves the sheet so far above its report.
 class ScreenSheet final : public SheetMaker {
  public:
-  void Pick(ListId list, Entry& entry) override { PickListEntry(ListFileName(list), entry, ShowSheetEntry); }
+  void Pick(ListId list, Entry& entry) override { PickListEntry(list, entry, ShowSheetEntry); }
   void Reached(SheetPoint point, const Sheet& sheet) override { ShowSheetPart(point, sheet); }
 };
 
@@ -38,6 +52,29 @@ void MakeSheet(MenuChoice choice, SheetMaker& maker, Sheet& sheet) {
   sheet.hit_points = RollHitPoints(sheet.numbers.attributes[kPE]);
   maker.Reached(SheetPoint::kBeforePersonality, sheet);
   maker.Pick(ListId::kPersonality, sheet.personality);
+  maker.Reached(SheetPoint::kAfterPersonality, sheet);
+  const std::span<const SheetLine> lines = AllSheetLines();
+  sheet.line_count = lines.size();
+  constexpr std::uint16_t kEveryChoice = (1U << kMaxChoices) - 1;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const SheetLine& line = lines[k];
+    SheetLineValue& value = sheet.lines[k];
+    value.shown = row != nullptr ? (line.choices >> (choice - 1U) & 1U) != 0 : line.choices == kEveryChoice;
+    value.value.length = 0;
+    value.rolled = 0;
+    if (!value.shown) {
+      continue;
+    }
+    sheet.line_at = k;
+    maker.Reached(SheetPoint::kBeforeLine, sheet);
+    if (line.rolled) {
+      value.rolled = RollDice(line.roll.count, line.roll.sides, line.roll.modifier);
+      SetNumberEntry(value.value, value.rolled);
+    } else {
+      maker.Pick(line.list, value.value);
+    }
+    maker.Reached(SheetPoint::kAfterLine, sheet);
+  }
   maker.Reached(SheetPoint::kEnd, sheet);
 }
 

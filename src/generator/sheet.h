@@ -2,12 +2,21 @@
 // freshly cleared screen as it is made.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "generator/choices.h"
 #include "generator/rules.h"
 #include "lists/list_pick.h"
+
+// One extra line as drawn: whether this sheet has it, and its value as text (a roll's too).
+struct SheetLineValue {
+  bool shown;
+  Entry value;
+  std::uint16_t rolled;  // a roll's value
+};
 
 // One made character, everything a sheet shows.
 struct Sheet {
@@ -20,6 +29,9 @@ struct Sheet {
   CharacterRecord numbers;  // for other choices, the previous character's
   std::uint16_t hit_points;
   Entry personality;
+  std::array<SheetLineValue, kMaxSheetLines> lines;  // in AllSheetLines order
+  std::size_t line_count;                            // this run's extra lines
+  std::size_t line_at;                               // the one being made, at its points
 };
 
 // The points of making a sheet at which the screen shows what it has so far.
@@ -29,6 +41,9 @@ enum class SheetPoint : std::uint8_t {
   kBeforeNumbers,      // names done; race and sex known
   kAfterNumbers,       // size and attributes rolled
   kBeforePersonality,  // hit points rolled
+  kAfterPersonality,   // the personality drawn
+  kBeforeLine,         // an extra line of this sheet about to be drawn: line_at
+  kAfterLine,          // that line drawn
   kEnd,
 };
 
@@ -52,7 +67,8 @@ class SheetMaker {
 };
 
 // Makes the sheet for a choice over the previous one: every draw of it, in the one order that
-// every way of showing a sheet shares. Choices beyond 9 keep the previous numbers.
+// every way of showing a sheet shares, the extra lines last. Choices beyond the table keep the
+// previous numbers, and have only the lines that are drawn for every choice.
 void MakeSheet(MenuChoice choice, SheetMaker& maker, Sheet& sheet);
 
 // Prints the sheet for a choice over the previous one as it is made, picking from the list

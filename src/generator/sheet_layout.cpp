@@ -77,14 +77,28 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
       }
       sink.Put(kPersonalityLabel);
       break;
-    case SheetPoint::kEnd:
+    case SheetPoint::kAfterPersonality:
       sink.LineEnd();
+      break;
+    case SheetPoint::kBeforeLine:
+      sink.Put(AllSheetLines()[sheet.line_at].label);
+      sink.Put(": ");
+      break;
+    case SheetPoint::kAfterLine:
+      // A list's entry is shown as it is drawn; a roll's value only here.
+      if (AllSheetLines()[sheet.line_at].rolled) {
+        sink.Put(sheet.lines[sheet.line_at].value);
+      }
+      sink.LineEnd();
+      break;
+    case SheetPoint::kEnd:
       sink.LineEnd();
       break;
   }
 }
 
-// The whole sheet: its points with the entries drawn between them, in MakeSheet's order.
+// The whole sheet: its points with the entries drawn between them, in MakeSheet's order, and
+// each extra line of it whole.
 template <class Sink>
 void LayOutSheet(const Sheet& sheet, Sink& sink) {
   LayOutPart(SheetPoint::kStart, sheet, sink);
@@ -97,6 +111,15 @@ void LayOutSheet(const Sheet& sheet, Sink& sink) {
   LayOutPart(SheetPoint::kAfterNumbers, sheet, sink);
   LayOutPart(SheetPoint::kBeforePersonality, sheet, sink);
   sink.Put(sheet.personality);
+  LayOutPart(SheetPoint::kAfterPersonality, sheet, sink);
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    if (sheet.lines[k].shown) {
+      sink.Put(AllSheetLines()[k].label);
+      sink.Put(": ");
+      sink.Put(sheet.lines[k].value);
+      sink.LineEnd();
+    }
+  }
   LayOutPart(SheetPoint::kEnd, sheet, sink);
 }
 

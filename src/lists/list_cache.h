@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "lists/list_names.h"
 #include "lists/list_pick.h"
+#include "lists/read_list.h"
 
 // Who is told just before a list is first read.
 class ListReadWatcher {
@@ -29,20 +29,14 @@ class ListReadWatcher {
 class ListCache {
  public:
   // Draws one entry of list id, reading the list on its first use (watcher, when given, is
-  // told just before): the same one draw, and the same entry, as a pick from the file.
+  // told just before): the same one draw, and the same entry, as a pick from the file. A list
+  // held in memory since the start is picked from there.
   void Pick(ListId id, Entry& entry, ListReadWatcher* watcher = nullptr);
 
  private:
-  // One list as read: its count and its entries' text.
-  struct ReadList {
-    bool read = false;
-    std::int16_t count = 0;
-    std::vector<char> bytes;            // the entries, one after another
-    std::vector<std::uint32_t> starts;  // where each entry begins, and one past the last
-  };
-
   // Reads list id from its file into its slot.
   const ReadList& Read(ListId id);
 
   std::array<ReadList, kListCount> lists_{};
+  std::array<bool, kListCount> read_{};
 };

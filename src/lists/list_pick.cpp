@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "lists/list_draw.h"
 #include "lists/text_file.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
@@ -26,13 +27,17 @@ std::uint16_t DrawListLine(std::int16_t count) {
   return CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
 }
 
-void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&)) {
+namespace {
+
+// A pick from the named file; the line drawn by draw from the file's count.
+template <class Draw>
+void PickFromFile(std::string_view name, Entry& entry, void (*drawn)(const Entry&), Draw draw) {
   // The name as the reader takes it: a fixed field, zero-padded.
   std::array<char, kEntryCapacity> field{};
   name = name.substr(0, std::min(name.size(), field.size()));
   std::copy(name.begin(), name.end(), field.begin());
   const TextFile file = OpenTextFile(std::string_view(field.data(), field.size()));
-  const std::uint16_t target = DrawListLine(ReadFileInteger(file));
+  const std::uint16_t target = draw(ReadFileInteger(file));
   entry.length = 0;
   if (target != 0) {
     std::array<char, kEntryCapacity> line{};
@@ -47,4 +52,21 @@ void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entr
     drawn(entry);
   }
   CloseTextFile(file);
+}
+
+}  // namespace
+
+void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&)) {
+  PickFromFile(name, entry, drawn, DrawListLine);
+}
+
+void PickListEntry(ListId list, Entry& entry, void (*drawn)(const Entry&)) {
+  if (IsOwnList(list)) {
+    PickOwnList(list, entry);
+    if (drawn != nullptr) {
+      drawn(entry);
+    }
+    return;
+  }
+  PickFromFile(ListFileName(list), entry, drawn, [list](std::int16_t count) { return DrawLine(list, count); });
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lists/list_names.h"
+
 // The longest entry a list line gives.
 inline constexpr std::size_t kEntryCapacity = 80;
 
@@ -30,3 +32,7 @@ std::uint16_t DrawListLine(std::int16_t count);
 // Draws one entry of the named list file, opened afresh, into entry; drawn, when given, is
 // called with it before the file is closed, so that a close that fails finds it shown.
 void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&) = nullptr);
+
+// Draws one entry of a list by its id: one of the fourteen files, opened afresh, or a list
+// held in memory; with no repeats, the list's next line. drawn as above.
+void PickListEntry(ListId list, Entry& entry, void (*drawn)(const Entry&) = nullptr);

@@ -1,0 +1,55 @@
+#include "lists/plain_list.h"
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+}  // namespace
+
+PlainList ReadPlainList(std::string_view bytes) {
+  PlainList list;
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  std::size_t line = 0;
+  while (!bytes.empty()) {
+    ++line;
+    const std::size_t end = bytes.find('\n');
+    std::string_view text = bytes.substr(0, end);
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    if (text.ends_with('\r')) {
+      text.remove_suffix(1);
+    }
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first])) {
+      ++first;
+    }
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1])) {
+      --last;
+    }
+    const std::string_view entry = text.substr(first, last - first);
+    if (entry.empty() || entry.front() == '#') {
+      continue;
+    }
+    if (entry.size() > kMaxPlainEntryBytes) {
+      list.error_line = line;
+      list.error_column = first + kMaxPlainEntryBytes + 1;
+      list.error = "the entry is longer than " + std::to_string(kMaxPlainEntryBytes) + " bytes";
+      return list;
+    }
+    if (list.entries.size() == kMaxPlainEntries) {
+      list.error_line = line;
+      list.error_column = first + 1;
+      list.error = "more than " + std::to_string(kMaxPlainEntries) + " entries";
+      return list;
+    }
+    list.entries.push_back({entry, line});
+  }
+  if (list.entries.empty()) {
+    list.error = "no entry: every line is blank or a comment";
+  }
+  return list;
+}
