@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/random.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,6 +34,35 @@ TEST(ChoicesTest, TheRowsAreTheMenuNumbersOneToNine) {
   for (const MenuChoice outside : {0, 10, 65535}) {
     EXPECT_EQ(FindChoice(outside), nullptr) << outside;
   }
+}
+
+// Nine shares of 1 draw as one draw below 9 always did; other shares walk the rows in order.
+TEST(ChoicesTest, AnyDrawsARowByItsShareWithOneDraw) {
+  for (const std::uint16_t seed : {0, 7, 4711}) {
+    SeedRandom(seed);
+    const MenuChoice drawn = DrawAnyChoice();
+    const std::uint16_t after = RandomBelow(0);
+    SeedRandom(seed);
+    EXPECT_EQ(drawn, RandomBelow(9) + 1);
+    EXPECT_EQ(after, RandomBelow(0));
+  }
+  std::vector<Choice> rows{BuiltInChoices()[0], BuiltInChoices()[2], BuiltInChoices()[4]};
+  rows[0].share = 7;
+  rows[1].share = 0;
+  rows[2].share = 3;
+  SetChoiceTable(rows, {});
+  EXPECT_EQ(ShareTotal(), 10);
+  std::array<int, 4> counts{};
+  SeedRandom(1);
+  for (int k = 0; k < 10000; ++k) {
+    ++counts.at(DrawAnyChoice());
+  }
+  EXPECT_EQ(counts[2], 0) << "a share of 0 is never drawn";
+  EXPECT_NEAR(counts[1], 7000, 300);
+  EXPECT_NEAR(counts[3], 3000, 300);
+  EXPECT_EQ(FindChoice(3)->word, "male-dwarf");
+  EXPECT_EQ(FindChoice(4), nullptr) << "past the last row";
+  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
 }
 
 // The shipped folder holds one file per list id, and the build installs whatever it holds.

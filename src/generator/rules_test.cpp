@@ -180,4 +180,33 @@ TEST(RollHitPointsTest, PEPlusOneToSixDrawnAfresh) {
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// A roll of dice: each die drawn in turn, the sum moved by the modifier, never below 0.
+TEST(RulesTest, ARollOfDiceStaysInItsRangeAndReachesBothEnds) {
+  struct Case {
+    std::uint16_t count, sides;
+    std::int16_t modifier;
+    std::uint16_t low, high;
+  };
+  for (const Case& c : {Case{2, 6, 16, 18, 28}, Case{1, 20, 0, 1, 20}, Case{3, 4, -5, 0, 7}, Case{1, 1, 0, 1, 1}}) {
+    SeedRandom(3);
+    std::uint16_t low = 65535;
+    std::uint16_t high = 0;
+    for (int k = 0; k < 5000; ++k) {
+      const std::uint16_t value = RollDice(c.count, c.sides, c.modifier);
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+    EXPECT_EQ(low, c.low) << c.count << "d" << c.sides << c.modifier;
+    EXPECT_EQ(high, c.high) << c.count << "d" << c.sides << c.modifier;
+  }
+  SeedRandom(9);
+  RollDice(3, 6, 0);
+  const std::uint16_t after = RandomBelow(0);
+  SeedRandom(9);
+  RandomBelow(6);
+  RandomBelow(6);
+  RandomBelow(6);
+  EXPECT_EQ(RandomBelow(0), after) << "one draw a die";
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+#include "lists/plain_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Entries(std::string_view bytes) {
+  const PlainList list = ReadPlainList(bytes);
+  EXPECT_EQ(list.error, "");
+  std::vector<std::string> entries;
+  for (const PlainEntry& entry : list.entries) {
+    entries.emplace_back(entry.text);
+  }
+  return entries;
+}
+
+TEST(PlainListTest, OneEntryALineWithCommentsBlanksAndEitherLineEnd) {
+  const std::vector<std::string> three{"Ashwood", "Brenner", "Calloway"};
+  EXPECT_EQ(Entries("Ashwood\nBrenner\nCalloway\n"), three);
+  EXPECT_EQ(Entries("Ashwood\r\nBrenner\r\nCalloway"), three) << "CR LF and no last line end";
+  EXPECT_EQ(Entries("# names\n\nAshwood\n  \t\n\t Brenner  \r\n   # not one\nCalloway\r\n\r\n"), three);
+  EXPECT_EQ(Entries("\xEF\xBB\xBF" "Ashwood\nBrenner\nCalloway\n"), three) << "a byte order mark";
+  EXPECT_EQ(Entries("Old  Tom # the ferryman\n"), std::vector<std::string>{"Old  Tom # the ferryman"});
+  EXPECT_EQ(Entries("A\rB\n"), std::vector<std::string>{"A\rB"}) << "a lone CR is part of its line";
+}
+
+TEST(PlainListTest, EachEntryKnowsItsLine) {
+  const PlainList list = ReadPlainList("# head\n\nfirst\n#\nsecond");
+  ASSERT_EQ(list.entries.size(), 2U);
+  EXPECT_EQ(list.entries[0].line, 3U);
+  EXPECT_EQ(list.entries[1].line, 5U);
+}
+
+TEST(PlainListTest, AListThatCannotBeUsedSaysWhere) {
+  const std::string longest(kMaxPlainEntryBytes, 'x');
+  EXPECT_EQ(ReadPlainList("  " + longest + "  \n").error, "") << "trimmed, it fits";
+  const PlainList too_long = ReadPlainList("fine\n  " + longest + "y\n");
+  EXPECT_EQ(too_long.error_line, 2U);
+  EXPECT_EQ(too_long.error_column, 2 + kMaxPlainEntryBytes + 1);
+  EXPECT_NE(too_long.error, "");
+  std::string many;
+  for (std::size_t k = 0; k <= kMaxPlainEntries; ++k) {
+    many += "e\n";
+  }
+  EXPECT_EQ(ReadPlainList(many.substr(2)).error, "") << "the most entries";
+  const PlainList too_many = ReadPlainList(many);
+  EXPECT_EQ(too_many.error_line, kMaxPlainEntries + 1);
+  for (const std::string_view empty : {"", "\n\n", "# only\n  # comments\n"}) {
+    const PlainList list = ReadPlainList(empty);
+    EXPECT_EQ(list.error_line, 0U);
+    EXPECT_NE(list.error, "") << "'" << empty << "'";
+  }
+}
+
+}  // namespace

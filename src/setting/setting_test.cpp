@@ -1,0 +1,230 @@
+#include "setting/setting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lists/list_draw.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// A choice with every key a row without `use` needs.
+constexpr std::string_view kRow =
+    "[[choice]]\n"
+    "word = \"male-halfling\"\n"
+    "label = \"Male Halfling\"\n"
+    "race = \"Halfling\"\n"
+    "sex = \"Male\"\n"
+    "last_names = \"last.txt\"\n"
+    "first_names = \"first.txt\"\n"
+    "dice = { IQ = 3, ME = 3, MA = 3, PS = 2, PP = 4, PE = 3, PB = 3, SPD = 2 }\n"
+    "height = { feet = 2, range = 18 }\n"
+    "weight = { base = 40, range = 30 }\n";
+
+class SettingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("last.txt", "# last names\nBrambleby\r\n\r\n  Underbough  \nTook");
+    dir.Write("first.txt", "Odo\nMilo\n");
+  }
+
+  // Reads text as the setting dir/folkforge.toml.
+  std::string Read(const std::string& text) {
+    dir.Write("folkforge.toml", text);
+    return ReadSetting(dir.File("folkforge.toml"), setting);
+  }
+
+  // The message of a refusal with the setting's path left out.
+  std::string Refused(const std::string& text) {
+    const std::string message = Read(text);
+    const std::string path = dir.File("folkforge.toml") + ":";
+    return message.starts_with(path) ? message.substr(path.size()) : message;
+  }
+
+  TempDir dir;
+  Setting setting;
+};
+
+TEST_F(SettingTest, AFullRowIsReadWithItsPlainLists) {
+  ASSERT_EQ(Read(std::string(kRow) + "bonus = { PP = 1, PE = 2 }\nshare = 3\n" +
+                 "[[line]]\nlabel = \"Occupation\"\nlist = \"first.txt\"\n[[line]]\nlabel = \"age\"\nroll = \"2d6-1\"\n"
+                 "choices = [\"male-halfling\"]\n"),
+            "");
+  ASSERT_EQ(setting.rows.size(), 1U);
+  const SettingRow& row = setting.rows[0];
+  EXPECT_EQ(row.word, "male-halfling");
+  EXPECT_EQ(row.profile.dice[kPP], 4);
+  EXPECT_EQ(row.profile.height_base_feet, 2);
+  EXPECT_EQ(row.profile.weight_range_pounds, 30);
+  EXPECT_EQ(row.bonus[kPE], 2);
+  EXPECT_EQ(row.share, 3);
+  const SettingList& last = setting.lists.at(row.last_names);
+  EXPECT_EQ(last.kind, ListKind::kPlain);
+  EXPECT_EQ(last.read.count, 3);
+  // The line's list is the first names' list, read once.
+  ASSERT_EQ(setting.lines.size(), 2U);
+  EXPECT_EQ(setting.lines[0].label, "OCCUPATION");
+  EXPECT_EQ(setting.lines[0].key, "occupation");
+  EXPECT_EQ(setting.lines[0].list, row.first_names);
+  EXPECT_EQ(setting.lines[1].roll.count, 2);
+  EXPECT_EQ(setting.lines[1].roll.modifier, -1);
+  EXPECT_EQ(setting.lines[1].choices, 1);
+}
+
+TEST_F(SettingTest, AUseRowIsTheBuiltInChoiceWithWhatItChanges) {
+  ASSERT_EQ(Read("[[choice]]\nuse = \"male-elf\"\nshare = 7\n[[choice]]\nuse = \"female-dwarf\"\nword = \"dwarf\"\n"
+                 "bonus = { IQ = 1 }\ndice = { PS = 6 }\n"),
+            "");
+  ASSERT_EQ(setting.rows.size(), 2U);
+  EXPECT_EQ(setting.rows[0].word, "male-elf");
+  EXPECT_EQ(setting.rows[0].share, 7);
+  EXPECT_EQ(setting.rows[0].bonus[kIQ], 1);
+  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).kind, ListKind::kLookUp);
+  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).built_in, ListId::kElfGuy);
+  EXPECT_EQ(setting.rows[1].word, "dwarf");
+  EXPECT_EQ(setting.rows[1].profile.dice[kPS], 6);
+  EXPECT_EQ(setting.rows[1].profile.dice[kIQ], 3);
+  EXPECT_EQ(setting.rows[1].bonus[kPS], 2);
+  EXPECT_EQ(setting.rows[1].bonus[kIQ], 1);
+}
+
+TEST_F(SettingTest, ASettingWithoutChoicesKeepsTheNine) {
+  ASSERT_EQ(Read("repeats = false\nname = \"Saltmarsh\"\n"), "");
+  EXPECT_FALSE(setting.repeats);
+  EXPECT_EQ(setting.name, "Saltmarsh");
+  ASSERT_EQ(setting.rows.size(), 9U);
+  EXPECT_EQ(setting.rows[8].word, "d-bee");
+  EXPECT_TRUE(setting.rows[8].drawn);
+}
+
+// The printed nine read back are the built-in rows, fact for fact.
+TEST_F(SettingTest, ThePrintedSettingReadsBackAsTheBuiltInNine) {
+  ASSERT_EQ(Read(PrintedSetting()), "");
+  ASSERT_EQ(setting.rows.size(), BuiltInChoices().size());
+  for (std::size_t k = 0; k < setting.rows.size(); ++k) {
+    const SettingRow& row = setting.rows[k];
+    const Choice& choice = BuiltInChoices()[k];
+    EXPECT_EQ(row.word, choice.word);
+    EXPECT_EQ(row.label, choice.label);
+    EXPECT_EQ(row.race, choice.race);
+    EXPECT_EQ(row.sex, choice.sex);
+    EXPECT_EQ(setting.lists.at(row.last_names).built_in, choice.last_name);
+    EXPECT_EQ(setting.lists.at(row.first_names).built_in, choice.first_name);
+    EXPECT_EQ(setting.lists.at(row.first_names).kind, ListKind::kLookUp);
+    EXPECT_EQ(row.profile.dice, choice.profile.dice);
+    EXPECT_EQ(row.profile.height_base_feet, choice.profile.height_base_feet);
+    EXPECT_EQ(row.profile.height_range_inches, choice.profile.height_range_inches);
+    EXPECT_EQ(row.profile.weight_base_pounds, choice.profile.weight_base_pounds);
+    EXPECT_EQ(row.profile.weight_range_pounds, choice.profile.weight_range_pounds);
+    EXPECT_EQ(row.bonus, choice.bonus);
+    EXPECT_EQ(row.drawn, choice.drawn);
+    EXPECT_EQ(row.share, choice.share);
+  }
+  EXPECT_TRUE(setting.lines.empty());
+  EXPECT_TRUE(setting.repeats);
+  EXPECT_EQ(PrintedSetting().find("\nuse"), std::string::npos) << "a row that starts from a built-in one";
+}
+
+struct Bad {
+  const char* what;
+  std::string text;
+  const char* where_and_why;  // LINE:COLUMN: and the start of the message
+};
+
+class BadSettingTest : public SettingTest, public testing::WithParamInterface<Bad> {};
+
+TEST_P(BadSettingTest, IsRefusedAtItsLineAndColumn) {
+  const std::string message = Refused(GetParam().text);
+  EXPECT_TRUE(message.starts_with(GetParam().where_and_why)) << message;
+}
+
+const std::string kRowText(kRow);
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettingTest,
+    testing::Values(Bad{"not TOML", "name = \"open\nrepeats = true\n", "1:"},
+                    Bad{"unknown key at the top", "colour = 3\n", "1:1: unknown key 'colour'"},
+                    Bad{"unknown key in a row", kRowText + "hair = 1\n", "11:1: unknown key 'hair'"},
+                    Bad{"a repeats that is no flag", "repeats = \"no\"\n", "1:11: 'repeats' must be true or false"},
+                    Bad{"a share out of range", kRowText + "share = 1001\n", "11:9: 'share' is 1001"},
+                    Bad{"a die count of 0", "[[choice]]\nuse = \"d-bee\"\ndice = { IQ = 0 }\n", "3:15: 'dice.IQ' is 0"},
+                    Bad{"an attribute that is none", "[[choice]]\nuse = \"d-bee\"\nbonus = { LUCK = 1 }\n",
+                        "3:11: 'bonus' has no attribute 'LUCK'"},
+                    Bad{"a dice table short of one", "[[choice]]\nword = \"x\"\nlabel = \"X\"\nrace = \"\"\nsex = \"\"\n"
+                                                     "last_names = \"last.txt\"\nfirst_names = \"last.txt\"\n"
+                                                     "dice = { IQ = 3 }\nheight = { feet = 5, range = 1 }\n"
+                                                     "weight = { base = 1, range = 1 }\n",
+                        "8:8: 'dice' has no ME"},
+                    Bad{"a row short of a key", "[[choice]]\nword = \"x\"\n", "1:1: this choice has no 'label'"},
+                    Bad{"a word used twice", kRowText + "[[choice]]\nuse = \"male-elf\"\nword = \"male-halfling\"\n",
+                        "13:8: the word 'male-halfling' is the word of choice 1 too"},
+                    Bad{"a use word twice", "[[choice]]\nuse = \"d-bee\"\n[[choice]]\nuse = \"d-bee\"\n",
+                        "4:7: the word 'd-bee'"},
+                    Bad{"a word with capitals", "[[choice]]\nuse = \"d-bee\"\nword = \"Dbee\"\n", "3:8: 'word' 'Dbee'"},
+                    Bad{"a word that is a number", "[[choice]]\nuse = \"d-bee\"\nword = \"12\"\n", "3:8: 'word' '12'"},
+                    Bad{"a use that is no built-in", "[[choice]]\nuse = \"male-orc\"\n",
+                        "2:7: 'use': 'male-orc' is no built-in choice"},
+                    Bad{"ten choices",
+                        [] {
+                          std::string text;
+                          for (const char* word : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
+                            text += "[[choice]]\nuse = \"d-bee\"\nword = \"" + std::string(word) + "\"\n";
+                          }
+                          return text;
+                        }(),
+                        "28:1: more than 9 choices"},
+                    Bad{"a choice table, not tables", "[choice]\nuse = \"d-bee\"\n", "1:1: 'choice' must be tables"},
+                    Bad{"a list that is not there", "[[choice]]\nuse = \"d-bee\"\nlast_names = \"gone.txt\"\n",
+                        "3:14: 'last_names': "},
+                    Bad{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n",
+                        "3:8: 'roll' '2x6' is no dice"},
+                    Bad{"a roll past its limits", "[[line]]\nlabel = \"AGE\"\nroll = \"21d6\"\n", "3:8: 'roll' '21d6'"},
+                    Bad{"a roll with a bare sign", "[[line]]\nlabel = \"AGE\"\nroll = \"2d6+\"\n", "3:8: 'roll'"},
+                    Bad{"a line with both", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\nlist = \"last.txt\"\n",
+                        "1:1: a line has either a 'list' or a 'roll'"},
+                    Bad{"a line's label taken", "[[line]]\nlabel = \"Race\"\nroll = \"1d6\"\n",
+                        "2:9: 'label' 'RACE' is taken"},
+                    Bad{"a line's label twice", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n[[line]]\nlabel = \"age\"\n"
+                                                "roll = \"1d6\"\n",
+                        "5:9: 'label' 'AGE' is an earlier line's"},
+                    Bad{"a line for no choice of the setting", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n"
+                                                               "choices = [\"male-human\", \"male-orc\"]\n",
+                        "4:26: 'choices': 'male-orc' is no choice"},
+                    Bad{"a label with a control", "[[choice]]\nuse = \"d-bee\"\nlabel = \"A\\u0007B\"\n",
+                        "3:9: 'label' holds a control character"}),
+    testing_support::NameByWhat());
+
+// A plain list's own mistake is placed in the list, not in the setting.
+TEST_F(SettingTest, APlainListThatCannotBeUsedIsRefusedWhereItIsWrong) {
+  dir.Write("long.txt", "fine\n# comment\n" + std::string(80, 'x') + "\n");
+  const std::string use = "[[choice]]\nuse = \"d-bee\"\nlast_names = \"long.txt\"\n";
+  EXPECT_EQ(Read(use), dir.File("long.txt") + ":3:80: the entry is longer than 79 bytes");
+  dir.Write("long.txt", "# nothing but comments\n\n   \n");
+  EXPECT_EQ(Read(use), dir.File("folkforge.toml") + ":3:14: 'last_names': " + dir.File("long.txt") +
+                           ": no entry: every line is blank or a comment");
+}
+
+TEST_F(SettingTest, ASettingThatCannotBeReadIsNamed) {
+  EXPECT_EQ(ReadSetting(dir.File("none.toml"), setting), dir.File("none.toml") + ": No such file or directory");
+  EXPECT_EQ(ReadSetting(dir.path(), setting), dir.path() + ": is a folder, not a file");
+}
+
+TEST_F(SettingTest, UsingASettingMakesItsTableAndListsThisRuns) {
+  ASSERT_EQ(Read(std::string(kRow) + "[[line]]\nlabel = \"AGE\"\nroll = \"3d6\"\n"), "");
+  UseSetting(setting);
+  ASSERT_EQ(AllChoices().size(), 1U);
+  EXPECT_EQ(AllChoices()[0].number, 1);
+  EXPECT_EQ(AllChoices()[0].word, "male-halfling");
+  EXPECT_TRUE(IsOwnList(AllChoices()[0].last_name));
+  EXPECT_EQ(OwnList(AllChoices()[0].last_name).count, 3);
+  ASSERT_EQ(AllSheetLines().size(), 1U);
+  EXPECT_EQ(AllSheetLines()[0].label, "AGE");
+  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
+  ResetListDraws();
+}
+
+}  // namespace
