@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "generator/choices.h"
+#include "lists/list_draw.h"
 #include "lists/list_folders.h"
 #include "runtime/program.h"
+#include "setting/setting.h"
 
 namespace {
 
@@ -26,8 +29,12 @@ constexpr std::string_view kAnyWord = "any";
 constexpr int kLogOption = 256;
 constexpr int kCheckListsOption = 257;
 constexpr int kFixListOption = 258;
+constexpr int kSettingOption = 259;
+constexpr int kNoSettingOption = 260;
+constexpr int kPrintSettingOption = 261;
+constexpr int kNoRepeatsOption = 262;
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 14> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"seed", required_argument, nullptr, 's'},
@@ -37,6 +44,10 @@ constexpr std::array<option, 10> kLongOptions{{
     {"log", required_argument, nullptr, kLogOption},
     {"check-lists", no_argument, nullptr, kCheckListsOption},
     {"fix-list", required_argument, nullptr, kFixListOption},
+    {"setting", required_argument, nullptr, kSettingOption},
+    {"no-setting", no_argument, nullptr, kNoSettingOption},
+    {"print-setting", no_argument, nullptr, kPrintSettingOption},
+    {"no-repeats", no_argument, nullptr, kNoRepeatsOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -64,6 +75,13 @@ constexpr std::string_view kUsage =
     "      --fix-list=FILE  rewrite the list FILE to read as its lines show (CR LF\n"
     "                         line ends, the count, no blank lines), keeping the old\n"
     "                         one as FILE~; may be given more than once\n"
+    "      --setting=FILE   read the setting FILE: choices, lists and extra sheet\n"
+    "                         lines of your own (see below)\n"
+    "      --no-setting     read no setting: the built-in choices\n"
+    "      --print-setting  write the built-in choices as a setting to start from,\n"
+    "                         then exit\n"
+    "      --no-repeats     draw no entry of a list again before every entry of it\n"
+    "                         has been drawn (a setting's repeats = false)\n"
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
@@ -119,10 +137,15 @@ std::string ChoiceTable() {
   const std::span<const Choice> choices = AllChoices();
   const std::size_t rows = (choices.size() + kChoiceColumns - 1) / kChoiceColumns;
   std::string table;
+  // A setting's longer words widen the columns.
+  std::size_t width = kChoiceCellWidth;
+  for (const Choice& choice : choices) {
+    width = std::max(width, choice.word.size() + 4);
+  }
   for (std::size_t row = 0; row < rows; ++row) {
     std::string line;
     for (std::size_t k = row; k < choices.size(); k += rows) {
-      line.resize(kChoiceIndent + (k / rows) * kChoiceCellWidth, ' ');
+      line.resize(kChoiceIndent + (k / rows) * width, ' ');
       line += std::to_string(choices[k].number) + " " + std::string(choices[k].word);
     }
     table += line + "\n";
@@ -131,10 +154,21 @@ std::string ChoiceTable() {
 }
 
 // The folders are this run's: the environment's, or the one --lists named before --help.
-std::string HelpText(const std::optional<std::string>& lists) {
+std::string HelpText(const std::optional<std::string>& lists, const std::string& refused) {
   std::string text(kUsage);
   text += ChoiceTable();
   text += "or any: each sheet's choice drawn at random.\n\n";
+  if (const Setting* setting = SettingInUse(); setting != nullptr) {
+    text += "The choices are those of the setting\n  " + ShownArgument(setting->path) + "\n\n";
+  } else if (!refused.empty()) {
+    text += "The choices are the built-in ones: the setting cannot be used:\n  " + refused + "\n\n";
+  } else {
+    text +=
+        "The choices are the built-in ones. A setting of your own (choices, lists,\n"
+        "extra sheet lines) is read from --setting FILE, else folkforge.toml in the\n"
+        "current folder, else $XDG_CONFIG_HOME/folkforge/folkforge.toml (by default\n"
+        "~/.config/folkforge/folkforge.toml); folkforge --print-setting writes one.\n\n";
+  }
   if (lists) {
     text += "With --lists, every list file is read from\n  " + ShownArgument(*lists) + "\n";
   } else {
@@ -302,7 +336,7 @@ Options ParseCommandLine(int argc, char** argv) {
   while ((value = getopt_long(argc, argv, ":hVs:l:n:f:", kLongOptions.data(), nullptr)) != -1) {
     switch (value) {
       case 'h':
-        Answer(HelpText(options.lists));
+        Answer(HelpText(options.lists, SetUpSetting(options.setting, options.no_setting)));
       case 'V':
         Answer(std::string(kProgramName) + " " + std::string(kProgramVersion) + "\n" + std::string(kCopyright));
       case 's': {
@@ -359,20 +393,53 @@ Options ParseCommandLine(int argc, char** argv) {
         }
         options.fix_lists.emplace_back(optarg);
         break;
+      case kSettingOption:
+        if (*optarg == '\0') {
+          UsageError("--setting: the file name is empty");
+        }
+        options.setting = optarg;
+        break;
+      case kNoSettingOption:
+        options.no_setting = true;
+        break;
+      case kPrintSettingOption:
+        Answer(PrintedSetting());
+      case kNoRepeatsOption:
+        options.no_repeats = true;
+        break;
       case ':':
         MissingArgument(argv, optind, optopt);
       default:
         RefuseOption(argv, optind, optopt);
     }
   }
+  if (options.setting && options.no_setting) {
+    UsageError("--setting and --no-setting ask for opposite things; give one");
+  }
+  // The list tools mend and check the fourteen lists, whatever a setting says.
+  if (options.fix_lists.empty()) {
+    if (const std::string refused = SetUpSetting(options.setting, options.no_setting); !refused.empty()) {
+      (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + refused + "\n");
+      _exit(2);
+    }
+  }
+  if (options.no_repeats) {
+    SetNoRepeats(true);
+  }
+  const std::span<const Choice> table = AllChoices();
   for (int k = optind; k < argc; ++k) {
     if (std::string_view(argv[k]) == kAnyWord) {
+      if (ShareTotal() == 0) {
+        UsageError("any draws by the choices' shares, and every share of the setting is 0");
+      }
       options.choices.push_back(kAnyChoice);
       continue;
     }
     const std::uint16_t choice = ParseChoice(argv[k]);
     if (choice == 0) {
-      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to 9, a word such as male-elf, or any)");
+      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to " + std::to_string(table.size()) +
+                 ", a word such as " + std::string(table[std::min<std::size_t>(2, table.size() - 1)].word) +
+                 ", or any)");
     }
     options.choices.push_back(choice);
   }

@@ -59,9 +59,7 @@ int RunPrep(const PrepRun& run) {
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       // any's draw comes first, from the same generator, so the seed makes the crowd again.
-      const MenuChoice made = choice == kAnyChoice
-                                  ? AllChoices()[RandomBelow(static_cast<std::uint16_t>(AllChoices().size()))].number
-                                  : choice;
+      const MenuChoice made = choice == kAnyChoice ? DrawAnyChoice() : choice;
       MakeSheet(made, maker, sheet);
       // Only after the sheet is made: its picks may write out what was gathered.
       output.Keep(FormatSheet(run.format, sheet, seed, ++position, output.Room(kMaxSheetBytes)));

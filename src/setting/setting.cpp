@@ -631,3 +631,49 @@ void UseSetting(const Setting& setting) {
     SetNoRepeats(true);
   }
 }
+
+namespace {
+
+// The run's setting, set up once by the command line; never destroyed: nothing runs at exit.
+Setting* in_use = nullptr;
+
+}  // namespace
+
+std::string SetUpSetting(const std::optional<std::string>& named, bool none) {
+  const std::optional<std::string> path = none ? std::nullopt : named ? named : FindSettingFile();
+  if (!path) {
+    return {};
+  }
+  auto* setting = new Setting;
+  if (std::string refused = ReadSetting(*path, *setting); !refused.empty()) {
+    delete setting;
+    return refused;
+  }
+  in_use = setting;
+  UseSetting(*in_use);
+  return {};
+}
+
+const Setting* SettingInUse() { return in_use; }
+
+std::string SettingHeadingName(const Setting& setting) {
+  std::string path = setting.path;
+  if (!path.empty() && path.front() != '/') {
+    std::array<char, 4096> folder{};
+    if (getcwd(folder.data(), folder.size()) != nullptr) {
+      path = std::string(folder.data()) + "/" + path;
+    }
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') {
+    std::string_view base(home);
+    while (base.size() > 1 && base.back() == '/') {
+      base.remove_suffix(1);
+    }
+    if (path.starts_with(base) && path.size() > base.size() && path[base.size()] == '/') {
+      path = "~" + path.substr(base.size());
+    }
+  }
+  path = Shown(path);
+  return setting.name.empty() ? path : path + " (" + Shown(setting.name) + ")";
+}

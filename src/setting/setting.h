@@ -77,3 +77,14 @@ void UseSetting(const Setting& setting);
 // The built-in nine as a complete setting file with comments, with no `use`: read back, it
 // makes exactly the built-in program's sheets.
 std::string PrintedSetting();
+
+// The setting of this run: the file named, else the one FindSettingFile finds; none when
+// none is asked for or found. Read, checked and used; returns "" or why it is refused.
+std::string SetUpSetting(const std::optional<std::string>& named, bool none);
+
+// The setting this run uses, or nullptr when it uses none.
+const Setting* SettingInUse();
+
+// The setting's path as a heading shows it: under $HOME from "~/", and its name in
+// parentheses when it has one.
+std::string SettingHeadingName(const Setting& setting);

@@ -64,9 +64,9 @@ std::string CaptureStdout(const std::function<void()>& body);
 // An empty folder that lives as long as the test process.
 const std::string& EmptyFolder();
 
-// The environment a run of the program gets: PATH, TERM=xterm, and XDG_DATA_HOME and
-// XDG_DATA_DIRS at an empty folder so that no lists installed on the machine are found; extra
-// settings are added or replace those. Its pointers stay valid as long as it lives.
+// The environment a run of the program gets: PATH, TERM=xterm, and XDG_DATA_HOME,
+// XDG_DATA_DIRS and XDG_CONFIG_HOME at an empty folder so that no lists or setting on the
+// machine are found; extra settings are added or replace those. Its pointers stay valid as long as it lives.
 class ProgramEnvironment {
  public:
   explicit ProgramEnvironment(const std::map<std::string, std::string>& extra);
