@@ -285,6 +285,60 @@ void CheckListTools(const Options& options, bool sheet_options) {
   }
 }
 
+// The long option that name (an abbreviation, perhaps) stands for alone, or nullptr.
+const option* UniqueLongOption(std::string_view name) {
+  const option* found = nullptr;
+  for (const option& entry : kLongOptions) {
+    if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
+      if (std::string_view(entry.name) == name) {
+        return &entry;
+      }
+      if (found != nullptr) {
+        return nullptr;
+      }
+      found = &entry;
+    }
+  }
+  return found;
+}
+
+// "--s" and "--se" were --seed before --setting came; they still are. Only arguments that
+// getopt_long takes as options are looked at: not an option's own argument, nor any after "--".
+void KeepOlderAbbreviations(int argc, char** argv) {
+  static std::string kSeed = "--seed";
+  static std::vector<std::string> rewritten;
+  rewritten.reserve(static_cast<std::size_t>(argc));
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--") {
+      return;
+    }
+    if (arg.starts_with("--")) {
+      const std::string_view name = arg.substr(2, arg.find('=') - 2);
+      if (name == "s" || name == "se") {
+        rewritten.push_back(kSeed + std::string(arg.substr(2 + name.size())));
+        argv[k] = rewritten.back().data();
+      }
+      const option* entry = UniqueLongOption(name == "s" || name == "se" ? "seed" : name);
+      if (entry != nullptr && entry->has_arg == required_argument && arg.find('=') == std::string_view::npos) {
+        ++k;  // its argument
+      }
+    } else if (arg.size() <= 1 || arg.front() != '-') {
+      if (std::getenv("POSIXLY_CORRECT") != nullptr) {
+        return;  // options end at the first CHOICE
+      }
+    } else {
+      // A cluster: a letter that takes an argument takes the rest, or else the next argument.
+      for (std::size_t c = 1; c < arg.size(); ++c) {
+        if (std::string_view("slnf").find(arg[c]) != std::string_view::npos) {
+          k += c + 1 == arg.size() ? 1 : 0;
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::uint16_t ParseChoice(std::string_view text) {
@@ -326,6 +380,7 @@ void UsageError(std::string_view message) {
 }
 
 Options ParseCommandLine(int argc, char** argv) {
+  KeepOlderAbbreviations(argc, argv);
   Options options;
   bool count_given = false;
   bool format_given = false;
