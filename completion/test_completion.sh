@@ -40,7 +40,7 @@ all='any d-bee female-dwarf female-elf female-human female-wolfen male-dwarf mal
 # Options, short and long.
 check '--fix-list --format' folkforge --f
 check '--format' folkforge --fo
-check '--check-lists --count --fix-list --format --help --lists --log --seed --version' folkforge --
+check '--check-lists --count --fix-list --format --help --lists --log --no-repeats --no-setting --print-setting --seed --setting --version' folkforge --
 check '--check-lists' folkforge --lists sub --ch
 check '--lists --log' folkforge -n 3 --l
 check '-V' folkforge -V
