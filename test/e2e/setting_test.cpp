@@ -1,0 +1,366 @@
+// A setting of the game master's own, end to end: the printed nine against the built-in
+// program, a two-race setting with plain lists in every format, shares, the extra lines, bad
+// settings refused where they are wrong, the lookup of the setting, and draws without repeats.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using Args = std::vector<std::string>;
+
+// Runs the program in dir; when the output is long, compared by size and first difference.
+RunResult RunIn(const TempDir& dir, const Args& args, const std::string& input = {},
+              const std::map<std::string, std::string>& env = {}) {
+  return RunBinary(kProgram, dir.path(), RunOptions{.input = input, .env = env, .args = args});
+}
+
+void ExpectSameBytes(const std::string& got, const std::string& expected, const std::string& what) {
+  ASSERT_EQ(got.size(), expected.size()) << what;
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+  EXPECT_EQ(differ.first, got.end()) << what << ": first difference at byte " << (differ.first - got.begin());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+// A seed drawn for this run, printed so that a failure can be made again.
+std::uint16_t DrawnSeed() {
+  const auto seed = static_cast<std::uint16_t>(std::random_device{}());
+  std::cout << "seed " << seed << "\n";
+  return seed;
+}
+
+const std::vector<std::string> kFormats = {"text", "json", "csv", "line", "markdown"};
+
+// The printed nine, read back, is the built-in program at the table and in every format.
+TEST(PrintedSettingTest, ReadBackItIsTheBuiltInProgram) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  const RunResult printed = RunIn(dir, {"--print-setting"});
+  ASSERT_EQ(ExitCode(printed), 0) << printed.err;
+  dir.Write("nine.toml", printed.out);
+  const std::string keys = "k1\nk2 3 4\nk5\nk6 7 8 9 10 12\nk-1\nk9\nk0\n";
+  for (const std::uint16_t seed : {std::uint16_t{0}, std::uint16_t{4711}, DrawnSeed()}) {
+    const std::string s = std::to_string(seed);
+    const RunResult plain = RunIn(dir, {"--seed", s}, keys);
+    const RunResult set = RunIn(dir, {"--seed", s, "--setting", "nine.toml"}, keys);
+    ASSERT_EQ(ExitCode(set), 0) << set.err;
+    ExpectSameBytes(set.out, plain.out, "the table, seed " + s);
+    for (const std::string& format : kFormats) {
+      const Args args = {"--seed", s, "-f", format, "-n", "40", "any", "1", "9", "female-wolfen"};
+      const RunResult without = RunIn(dir, args);
+      Args with = args;
+      with.insert(with.end(), {"--setting", "nine.toml"});
+      const RunResult from_setting = RunIn(dir, with);
+      ASSERT_EQ(ExitCode(from_setting), 0) << from_setting.err;
+      ExpectSameBytes(from_setting.out, without.out, format + ", seed " + s);
+    }
+  }
+}
+
+// Two races of the game master's own with plain lists of every shape, and a town's make-up.
+class TwoRaceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir.File("lists"));
+    dir.Write("lists/halfling-last.txt", "# Halfling families\r\n\r\nUnderbough\r\n  Brambleby  \r\nTook");
+    dir.Write("lists/halfling-first.txt", "Odo\n\n# boys\nMilo\n\tPip\n");
+    dir.Write("lists/gnome-names.txt", "Fizzwick\nNackle\n");
+    dir.Write("lists/occupations.txt", "fishmonger\ngate guard\nferryman\n");
+    CopyShippedLists(dir);
+    dir.Write("folkforge.toml", std::string(kSetting));
+  }
+
+  static constexpr std::string_view kSetting =
+      "name = \"Saltmarsh\"\n"
+      "[[choice]]\n"
+      "use = \"male-human\"\n"
+      "share = 6\n"
+      "[[choice]]\n"
+      "word = \"halfling\"\n"
+      "label = \"Halfling\"\n"
+      "race = \"Halfling\"\n"
+      "sex = \"Male\"\n"
+      "last_names = \"lists/halfling-last.txt\"\n"
+      "first_names = \"lists/halfling-first.txt\"\n"
+      "dice = { IQ = 3, ME = 3, MA = 3, PS = 2, PP = 4, PE = 3, PB = 3, SPD = 2 }\n"
+      "height = { feet = 2, range = 18 }\n"
+      "weight = { base = 40, range = 30 }\n"
+      "bonus = { PP = 1, PB = 2 }\n"
+      "share = 3\n"
+      "[[choice]]\n"
+      "word = \"gnome\"\n"
+      "label = \"Gnome of the hills\"\n"
+      "race = \"Gnome\"\n"
+      "sex = \"\"\n"
+      "last_names = \"lists/gnome-names.txt\"\n"
+      "first_names = \"lists/gnome-names.txt\"\n"
+      "dice = { IQ = 4, ME = 1, MA = 1, PS = 1, PP = 1, PE = 1, PB = 1, SPD = 1 }\n"
+      "height = { feet = 3, range = 2 }\n"
+      "weight = { base = 50, range = 1 }\n"
+      "share = 1\n"
+      "[[line]]\n"
+      "label = \"Occupation\"\n"
+      "list = \"lists/occupations.txt\"\n"
+      "[[line]]\n"
+      "label = \"age\"\n"
+      "roll = \"2d6+16\"\n"
+      "choices = [\"halfling\", \"gnome\"]\n";
+
+  TempDir dir;
+};
+
+TEST_F(TwoRaceTest, TheMenuShowsTheSettingsRowsAndAPastNumberActsAsTenOrMore) {
+  const RunResult result = RunIn(dir, {"--seed", "5"}, "k2\nk4\nk0\n");
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  EXPECT_NE(result.out.find("0. Quit\r\n1. Male Human\r\n2. Halfling\r\n3. Gnome of the hills\r\n\r\nChoice: "),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("4. "), std::string::npos);
+  EXPECT_NE(result.out.find("\r\nRACE: Halfling\r\nSEX: Male\r\n"), std::string::npos);
+  // 4 is past the last row: no name, race or sex, the last numbers again, and only the lines
+  // that every choice has.
+  const std::size_t unnamed = result.out.find("NAME: \r\nRACE: \r\nSEX: \r\n");
+  ASSERT_NE(unnamed, std::string::npos) << result.out;
+  const std::string tail = result.out.substr(unnamed);
+  EXPECT_NE(tail.find("\r\nOCCUPATION: "), std::string::npos);
+  EXPECT_EQ(tail.find("AGE: "), std::string::npos);
+}
+
+TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoicesOnly) {
+  const RunResult result = RunIn(dir, {"--seed", "9", "-n", "3", "1", "halfling", "3"});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  // Human: 15 lines, OCCUPATION, the empty line; the others AGE too.
+  ASSERT_EQ(lines.size(), 3 * 17 + 6 * 18U) << result.out;
+  EXPECT_TRUE(lines[14].starts_with("PERSONALITY: "));
+  EXPECT_TRUE(lines[15].starts_with("OCCUPATION: "));
+  EXPECT_EQ(lines[16], "");
+  const std::size_t halfling = 3 * 17;
+  EXPECT_EQ(lines[halfling + 1], "RACE: Halfling");
+  EXPECT_TRUE(lines[halfling + 15].starts_with("OCCUPATION: "));
+  EXPECT_TRUE(lines[halfling + 16].starts_with("AGE: "));
+  EXPECT_EQ(lines[halfling + 17], "");
+  EXPECT_EQ(lines[halfling + 3 * 18 + 2], "SEX: ");
+}
+
+// Every value of every row within the row's ranges, and every entry of every list reached.
+TEST_F(TwoRaceTest, EveryValueIsInItsRowsRangesAndEveryEntryIsReached) {
+  const RunResult result = RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "json", "-n", "400", "halfling",
+                                     "gnome"});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  std::map<std::string, std::set<std::string>> seen;
+  for (const std::string& line : Lines(result.out)) {
+    const nlohmann::json sheet = nlohmann::json::parse(line);
+    const bool halfling = sheet.at("choice") == 2;
+    EXPECT_EQ(sheet.at("race"), halfling ? "Halfling" : "Gnome");
+    EXPECT_EQ(sheet.at("sex"), halfling ? "Male" : "");
+    const int inches = sheet.at("height_feet").get<int>() * 12 + sheet.at("height_inches").get<int>();
+    EXPECT_GE(inches, halfling ? 24 : 36);
+    EXPECT_LE(inches, halfling ? 41 : 37);
+    EXPECT_GE(sheet.at("weight_lbs"), halfling ? 40 : 50);
+    EXPECT_LE(sheet.at("weight_lbs"), halfling ? 69 : 50);
+    // Halfling PP: 4 dice, the extra die, +1; PB 3 dice, the extra die, +2.
+    EXPECT_GE(sheet.at("PP"), halfling ? 5 : 1);
+    EXPECT_LE(sheet.at("PP"), halfling ? 31 : 12);
+    EXPECT_GE(sheet.at("PB"), halfling ? 5 : 1);
+    EXPECT_LE(sheet.at("PB"), halfling ? 26 : 12);
+    EXPECT_GE(sheet.at("age"), 18);
+    EXPECT_LE(sheet.at("age"), 28);
+    const std::string list = halfling ? "halfling" : "gnome";
+    seen[list + " last"].insert(sheet.at("last_name"));
+    seen[list + " first"].insert(sheet.at("first_name"));
+    seen["occupation"].insert(sheet.at("occupation"));
+  }
+  EXPECT_EQ(seen["halfling last"], (std::set<std::string>{"Underbough", "Brambleby", "Took"}));
+  EXPECT_EQ(seen["halfling first"], (std::set<std::string>{"Odo", "Milo", "Pip"}));
+  EXPECT_EQ(seen["gnome last"], (std::set<std::string>{"Fizzwick", "Nackle"}));
+  EXPECT_EQ(seen["gnome first"], seen["gnome last"]);
+  EXPECT_EQ(seen["occupation"], (std::set<std::string>{"fishmonger", "gate guard", "ferryman"}));
+}
+
+// any draws the rows by their shares: 6, 3 and 1 in ten.
+TEST_F(TwoRaceTest, AnyDrawsTheRowsByTheirShares) {
+  const RunResult result = RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "csv", "-n", "5000", "any"});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  std::map<std::string, int> counts;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5001U);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::size_t first = lines[k].find(',');
+    const std::size_t second = lines[k].find(',', first + 1);
+    ++counts[lines[k].substr(second + 1, lines[k].find(',', second + 1) - second - 1)];
+  }
+  EXPECT_NEAR(counts["1"], 3000, 150);
+  EXPECT_NEAR(counts["2"], 1500, 120);
+  EXPECT_NEAR(counts["3"], 500, 80);
+  EXPECT_EQ(counts.size(), 3U);
+}
+
+TEST_F(TwoRaceTest, TheSettingIsFoundHereElseInTheConfigFolderAndSetAside) {
+  TempDir elsewhere;
+  CopyShippedLists(elsewhere);
+  TempDir config;
+  const RunResult none = RunIn(elsewhere, {"-f", "line", "halfling"}, {}, {{"XDG_CONFIG_HOME", config.path()}});
+  EXPECT_EQ(ExitCode(none), 2) << "no setting: no such choice";
+  std::filesystem::create_directories(config.File("folkforge"));
+  std::filesystem::copy(dir.path() + "/lists", config.File("folkforge/lists"));
+  config.Write("folkforge/folkforge.toml", std::string(kSetting));
+  const RunResult found = RunIn(elsewhere, {"-f", "line", "halfling"}, {}, {{"XDG_CONFIG_HOME", config.path()}});
+  EXPECT_EQ(ExitCode(found), 0) << found.err;
+  EXPECT_NE(found.out.find(" | Halfling, Male | "), std::string::npos);
+  const RunResult from_home = RunIn(elsewhere, {"-f", "line", "gnome"}, {},
+                                  {{"XDG_CONFIG_HOME", "relative"}, {"HOME", config.path() + "/x"}});
+  EXPECT_EQ(ExitCode(from_home), 2) << "a relative XDG_CONFIG_HOME is ~/.config";
+  const RunResult set_aside = RunIn(dir, {"--no-setting", "-f", "line", "9"});
+  EXPECT_EQ(ExitCode(set_aside), 0) << set_aside.err;
+  EXPECT_NE(set_aside.out.find("Unknown (Random D-Bee)"), std::string::npos);
+  const RunResult help = RunIn(dir, {"--help"});
+  EXPECT_NE(help.out.find("The choices are those of the setting\n  folkforge.toml\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  1 male-human"), std::string::npos);
+  EXPECT_NE(help.out.find("  3 gnome"), std::string::npos);
+}
+
+// A bad setting: its place and what is wrong, status 2, nothing written, no dump file; at the
+// table before the title.
+struct BadCase {
+  const char* what;
+  std::string toml;
+  std::string message;  // after "folkforge: folkforge.toml:"
+};
+
+class BadSettingRunTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadSettingRunTest, IsRefusedBeforeAnythingIsDrawnOrWritten) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  dir.Write("occupations.txt", "farmer\n");
+  dir.Write("folkforge.toml", GetParam().toml);
+  for (const Args& args : {Args{}, Args{"-n", "3", "1"}, Args{"--log", "night.txt"}}) {
+    const RunResult result = RunIn(dir, args, "k1\nk0\n");
+    EXPECT_EQ(ExitCode(result), 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "folkforge: folkforge.toml:" + GetParam().message + "\n");
+    EXPECT_FALSE(dir.Exists("ERRORINF.$$$"));
+    EXPECT_FALSE(dir.Exists("night.txt"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettingRunTest,
+    testing::Values(
+        BadCase{"TOML that does not parse", "name = \"Saltmarsh\nrepeats = false\n",
+                "1:18: Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly "
+                "prohibited"},
+        BadCase{"an unknown key", "name = \"Saltmarsh\"\nrepeat = false\n",
+                "2:1: unknown key 'repeat' (known here: name, repeats, choice, line)"},
+        BadCase{"a value out of range", "[[choice]]\nuse = \"male-elf\"\nshare = -1\n",
+                "3:9: 'share' is -1; it must be from 0 to 1000"},
+        BadCase{"a word used twice", "[[choice]]\nuse = \"male-elf\"\n[[choice]]\nuse = \"d-bee\"\nword = \"male-elf\"\n",
+                "5:8: the word 'male-elf' is the word of choice 1 too"},
+        BadCase{"a list that cannot be read", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n",
+                "3:8: 'list': jobs.txt: No such file or directory"},
+        BadCase{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"d6\"\n",
+                "3:8: 'roll' 'd6' is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16 (N from 1 to 20, S from 1 "
+                "to 1000, M at most 9999)"},
+        BadCase{"more than nine choices",
+                [] {
+                  std::string text;
+                  for (int k = 0; k < 10; ++k) {
+                    text += "[[choice]]\nuse = \"d-bee\"\nword = \"d" + std::to_string(k) + "\"\n";
+                  }
+                  return text;
+                }(),
+                "28:1: more than 9 choices: the menu has rows 1 to 9"},
+        BadCase{"a use that is no built-in", "[[choice]]\nuse = \"female-orc\"\n",
+                "2:7: 'use': 'female-orc' is no built-in choice (male-human, female-human, male-elf, female-elf, "
+                "male-dwarf, female-dwarf, male-wolfen, female-wolfen, d-bee)"}),
+    NameByWhat());
+
+TEST(SettingRunTest, AFaultInAPlainListIsPlacedInTheList) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  dir.Write("jobs.txt", "farmer\r\n\r\n" + std::string(80, 'j') + "\r\n");
+  dir.Write("folkforge.toml", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n");
+  const RunResult result = RunIn(dir, {"1"});
+  EXPECT_EQ(ExitCode(result), 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "folkforge: jobs.txt:3:80: the entry is longer than 79 bytes\n");
+  const RunResult named = RunIn(dir, {"--setting", dir.File("none.toml"), "1"});
+  EXPECT_EQ(ExitCode(named), 2);
+  EXPECT_EQ(named.err, "folkforge: " + dir.File("none.toml") + ": No such file or directory\n");
+  EXPECT_EQ(ExitCode(RunIn(dir, {"--setting", "none.toml", "--no-setting", "1"})), 2);
+}
+
+// Without repeats no entry comes again before all have come, in every round, whatever the list.
+TEST(NoRepeatsTest, ASmallListGivesEveryEntryOnceARound) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  dir.Write("trades.txt", "cooper\nsmith\nwheelwright\nchandler\nfletcher\n");
+  dir.Write("folkforge.toml", "repeats = false\n[[line]]\nlabel = \"TRADE\"\nlist = \"trades.txt\"\n");
+  const std::string seed = std::to_string(DrawnSeed());
+  const RunResult result = RunIn(dir, {"--seed", seed, "-f", "json", "-n", "20", "any"});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 20U);
+  for (std::size_t round = 0; round < 4; ++round) {
+    std::set<std::string> trades;
+    for (std::size_t k = round * 5; k < round * 5 + 5; ++k) {
+      trades.insert(nlohmann::json::parse(lines[k]).at("trade").get<std::string>());
+    }
+    EXPECT_EQ(trades.size(), 5U) << "round " << round;
+  }
+  EXPECT_EQ(RunIn(dir, {"--seed", seed, "-f", "json", "-n", "20", "any"}).out, result.out) << "the seed's";
+}
+
+TEST(NoRepeatsTest, TheShippedListsRepeatNoNameBeforeAllHaveCome) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  const std::string seed = std::to_string(DrawnSeed());
+  const RunResult repeats = RunIn(dir, {"--seed", seed, "-f", "json", "-n", "200", "1"});
+  const RunResult none = RunIn(dir, {"--seed", seed, "--no-repeats", "-f", "json", "-n", "200", "1"});
+  ASSERT_EQ(ExitCode(none), 0) << none.err;
+  std::set<std::string> first_names;
+  std::set<std::string> with_repeats;
+  for (const std::string& line : Lines(none.out)) {
+    first_names.insert(nlohmann::json::parse(line).at("first_name").get<std::string>());
+  }
+  for (const std::string& line : Lines(repeats.out)) {
+    with_repeats.insert(nlohmann::json::parse(line).at("first_name").get<std::string>());
+  }
+  EXPECT_EQ(first_names.size(), 200U) << "the shipped list has more than 200 male first names";
+  EXPECT_LT(with_repeats.size(), 200U) << "200 draws with repeats give some name twice";
+  // At the table too: one night, no repeats.
+  std::string keys = "k";
+  for (int k = 0; k < 60; ++k) {
+    keys += "1\nk";
+  }
+  const RunResult night = RunIn(dir, {"--seed", seed, "--no-repeats"}, keys + "0\n");
+  std::set<std::string> names;
+  std::size_t sheets = 0;
+  for (std::size_t at = 0; (at = night.out.find("NAME: ", at)) != std::string::npos; ++at) {
+    names.insert(night.out.substr(at, night.out.find('\r', at) - at));
+    ++sheets;
+  }
+  EXPECT_EQ(sheets, 60U);
+  EXPECT_EQ(names.size(), 60U);
+}
+
+}  // namespace
