@@ -6,6 +6,7 @@
 #include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "folkforge/version.h"
+#include "generator/choices.h"
 #include "generator/sheet.h"
 #include "generator/sheet_buffer.h"
 #include "generator/sheet_layout.h"
@@ -135,6 +136,17 @@ void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t posit
   }
   field("personality");
   JsonString(w, sheet.personality.View());
+  // A setting's lines: a roll a number, a line the sheet has not null.
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    field(AllSheetLines()[k].key);
+    if (!sheet.lines[k].shown) {
+      w.Put("null");
+    } else if (AllSheetLines()[k].rolled) {
+      w.Number(sheet.lines[k].rolled);
+    } else {
+      JsonString(w, sheet.lines[k].value.View());
+    }
+  }
   w.Put("}\n");
 }
 
@@ -179,6 +191,13 @@ void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t positi
   }
   w.Put(',');
   CsvField(w, sheet.personality.View());
+  // A setting's lines; empty where the sheet has not the line.
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    w.Put(',');
+    if (sheet.lines[k].shown) {
+      CsvField(w, sheet.lines[k].value.View());
+    }
+  }
   w.Put("\r\n");
 }
 
@@ -210,6 +229,14 @@ void Line(Writer& w, const Sheet& sheet) {
   }
   w.Put(" | ");
   w.Put(sheet.personality);
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    if (sheet.lines[k].shown) {
+      w.Put(" | ");
+      w.Put(AllSheetLines()[k].label);
+      w.Put(": ");
+      w.Put(sheet.lines[k].value);
+    }
+  }
   w.Put('\n');
 }
 
@@ -369,6 +396,16 @@ void Markdown(Writer& w, const Sheet& sheet) {
     w.Put('*');
   }
   w.Put("\n\n");
+  // A setting's lines, a paragraph each, the label in bold.
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    if (sheet.lines[k].shown) {
+      w.Put("**");
+      MarkdownText(w, AllSheetLines()[k].label);
+      w.Put(":** ");
+      MarkdownText(w, sheet.lines[k].value.View());
+      w.Put("\n\n");
+    }
+  }
 }
 
 }  // namespace
@@ -376,7 +413,14 @@ void Markdown(Writer& w, const Sheet& sheet) {
 std::size_t FormatPreamble(SheetFormat format, std::uint16_t seed, std::span<char> out) {
   Writer w(out);
   if (format == SheetFormat::kCsv) {
-    w.Put(std::string_view(kCsvHeader.data(), kCsvHeader.size()));
+    // A setting's lines are columns after the personality.
+    constexpr std::size_t kRowEnd = 2;
+    w.Put(std::string_view(kCsvHeader.data(), kCsvHeader.size() - kRowEnd));
+    for (const SheetLine& line : AllSheetLines()) {
+      w.Put(',');
+      w.Put(line.key);
+    }
+    w.Put("\r\n");
   } else if (format == SheetFormat::kMarkdown) {
     w.Put(kMarkdownCommentStart);
     w.Put(kProgramName);

@@ -12,8 +12,9 @@ struct Sheet;
 // How prep mode writes its sheets.
 enum class SheetFormat : std::uint8_t { kText, kJson, kCsv, kLine, kMarkdown };
 
-// The most bytes one sheet takes in any format.
-inline constexpr std::size_t kMaxSheetBytes = 4096;
+// The most bytes one sheet takes in any format, a setting's eight extra lines of escaped
+// entries included.
+inline constexpr std::size_t kMaxSheetBytes = 8192;
 
 // Writes what a run in format writes before its first sheet into out, which holds at least
 // kMaxSheetBytes: the CSV header row, the Markdown document comment naming seed, else nothing.

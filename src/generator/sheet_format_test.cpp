@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "generator/choices.h"
 #include "generator/sheet.h"
 #include "lists/list_folders.h"
 #include "runtime/random.h"
@@ -205,6 +206,41 @@ TEST(FormatSheetTest, TextIsTheScreenSheetWithLineFeeds) {
     EXPECT_EQ(Formatted(SheetFormat::kText, made), screen) << "choice " << choice;
   }
   SetListFolders({""});
+}
+
+}  // namespace
+
+namespace {
+
+// The largest sheet a setting can make: the longest race and sex of quotes, eight lines of the
+// longest labels, every entry 80 DEL bytes (six bytes each escaped): it fits in every format.
+TEST(FormatSheetTest, ASettingsLargestSheetFitsInEveryFormat) {
+  std::vector<SheetLine> lines;
+  const std::array<std::string, kMaxSheetLines> labels = {"A234567890123456789B", "C234567890123456789D",
+                                                          "E234567890123456789F", "G234567890123456789H",
+                                                          "I234567890123456789J", "K234567890123456789L",
+                                                          "M234567890123456789N", "O234567890123456789P"};
+  for (const std::string& label : labels) {
+    lines.push_back({label, label, false, ListId::kPersonality, {}, 0x1FF});
+  }
+  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, lines);
+  const std::string worst(kEntryCapacity, '\x7F');
+  const std::string quotes(40, '"');
+  Sheet sheet = SheetWith(worst, worst, worst);
+  sheet.race = quotes;
+  sheet.sex = quotes;
+  sheet.line_count = kMaxSheetLines;
+  for (SheetLineValue& line : sheet.lines) {
+    line.shown = true;
+    SetEntry(line.value, worst);
+  }
+  for (const SheetFormat format :
+       {SheetFormat::kText, SheetFormat::kJson, SheetFormat::kCsv, SheetFormat::kLine, SheetFormat::kMarkdown}) {
+    std::vector<char> out(2 * kMaxSheetBytes);
+    EXPECT_LE(FormatSheet(format, sheet, 65535, 4294967295U, out), kMaxSheetBytes) << static_cast<int>(format);
+    EXPECT_LE(FormatPreamble(format, 65535, out), kMaxSheetBytes) << static_cast<int>(format);
+  }
+  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
 }
 
 }  // namespace
