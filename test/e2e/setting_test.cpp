@@ -8,7 +8,10 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -361,6 +364,34 @@ TEST(NoRepeatsTest, TheShippedListsRepeatNoNameBeforeAllHaveCome) {
   }
   EXPECT_EQ(sheets, 60U);
   EXPECT_EQ(names.size(), 60U);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's example setting, as printed there, works: every list it names made up here.
+TEST(ReadmeSettingTest, TheExampleIsASettingThatMakesItsSheets) {
+  std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
+  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t section = readme.find("## Your own setting");
+  const std::size_t start = readme.find("```toml\n", section);
+  ASSERT_NE(start, std::string::npos);
+  const std::string toml = readme.substr(start + 8, readme.find("```\n", start + 8) - start - 8);
+  TempDir dir;
+  CopyShippedLists(dir);
+  std::filesystem::create_directory(dir.File("lists"));
+  const std::regex list_path("\"(lists/[a-z-]+\\.txt)\"");
+  for (std::sregex_iterator it(toml.begin(), toml.end(), list_path), end; it != end; ++it) {
+    dir.Write((*it)[1], "# made up\nOne\nTwo\r\n");
+  }
+  dir.Write("folkforge.toml", toml);
+  for (const std::string& format : kFormats) {
+    const RunResult result = RunIn(dir, {"-f", format, "-n", "3", "any", "halfling", "gnome"});
+    EXPECT_EQ(ExitCode(result), 0) << format << ": " << result.err;
+    EXPECT_NE(result.out.find(format == "json" || format == "csv" ? "occupation" : "OCCUPATION"), std::string::npos)
+        << format;
+  }
 }
 
 }  // namespace
