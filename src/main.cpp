@@ -5,6 +5,7 @@
 #include "prep/prep.h"
 #include "runtime/log_file.h"
 #include "runtime/program.h"
+#include "setting/setting.h"
 #include "table/dialogue.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   if (options.log) {
     if (const std::string refused = log.Open(*options.log); !refused.empty()) {
       UsageError("--log: " + ShownArgument(*options.log) + ": " + refused);
+    }
+    if (const Setting* setting = SettingInUse(); setting != nullptr) {
+      log.SetSetting(SettingHeadingName(*setting));
     }
   }
   StartProgram();

@@ -23,9 +23,10 @@ namespace {
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 
-// "# folkforge 1.0, YYYY-MM-DD HH:MM, seed N" with the local time the run started, and an
-// empty line, into out; returns its length.
-std::size_t FormHeading(std::time_t started, std::optional<std::uint16_t> seed, std::span<char> out) {
+// "# folkforge 1.0, YYYY-MM-DD HH:MM, seed N" with the local time the run started, then
+// ", setting PATH" for a run with one, and an empty line, into out; returns its length.
+std::size_t FormHeading(std::time_t started, std::optional<std::uint16_t> seed, std::string_view setting,
+                        std::span<char> out) {
   std::tm local{};
   localtime_r(&started, &local);
   std::array<char, 32> when{};
@@ -34,6 +35,9 @@ std::size_t FormHeading(std::time_t started, std::optional<std::uint16_t> seed, 
                         std::string(when.data(), when_length);
   if (seed) {
     heading += ", seed " + std::to_string(*seed);
+  }
+  if (!setting.empty()) {
+    heading += ", setting " + std::string(setting);
   }
   heading += "\n\n";
   const std::size_t length = std::min(heading.size(), out.size());
@@ -173,6 +177,8 @@ std::string NightLog::Open(const std::string& path) {
 
 void NightLog::SetSeed(std::uint16_t seed) { seed_ = seed; }
 
+void NightLog::SetSetting(std::string shown) { setting_ = std::move(shown); }
+
 void NightLog::Append(std::string_view sheet) {
   if (!open_) {
     return;
@@ -188,7 +194,7 @@ void NightLog::Append(std::string_view sheet) {
   std::array<char, 8192> bytes{};
   std::size_t length = 0;
   if (!headed_) {
-    length = FormHeading(started_, seed_, bytes);
+    length = FormHeading(started_, seed_, setting_, bytes);
   }
   if (length + sheet.size() > bytes.size()) {
     Lose(ENOBUFS);

@@ -19,6 +19,9 @@ class NightLog {
   // only after its first pause, long after the log was opened.
   void SetSeed(std::uint16_t seed);
 
+  // Names the run's setting in the heading, as shown there.
+  void SetSetting(std::string shown);
+
   // Appends one sheet with one write, the run's heading before the first.
   void Append(std::string_view sheet);
 
@@ -40,6 +43,7 @@ class NightLog {
   bool headed_ = false;
   std::time_t started_ = 0;            // the heading's date and time
   std::optional<std::uint16_t> seed_;  // the heading's seed, once the dialogue has drawn it
+  std::string setting_;                // the heading's setting, if the run has one
   unsigned long lost_ = 0;
   int lost_reason_ = 0;
 };

@@ -164,6 +164,15 @@ TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoi
   EXPECT_EQ(lines[halfling + 3 * 18 + 2], "SEX: ");
 }
 
+TEST_F(TwoRaceTest, TheLogsHeadingNamesTheSetting) {
+  const RunResult result = RunIn(dir, {"--seed", "4711", "--log", "night.txt"}, "k2\nk0\n", {{"HOME", dir.path()}});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  EXPECT_TRUE(std::regex_search(dir.Read("night.txt"),
+                                std::regex("^# folkforge 1\\.0, [0-9-]+ [0-9:]+, seed 4711, setting "
+                                           "~/folkforge\\.toml \\(Saltmarsh\\)\n\nNAME: ")))
+      << dir.Read("night.txt");
+}
+
 // Every value of every row within the row's ranges, and every entry of every list reached.
 TEST_F(TwoRaceTest, EveryValueIsInItsRowsRangesAndEveryEntryIsReached) {
   const RunResult result = RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "json", "-n", "400", "halfling",
