@@ -1,5 +1,6 @@
 #include "cli/options.h"
 #include "list_tools/check_lists.h"
+#include "list_tools/check_setting.h"
 #include "list_tools/fix_list.h"
 #include "lists/list_folders.h"
 #include "prep/prep.h"
@@ -16,7 +17,17 @@ int main(int argc, char** argv) {
   }
   SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
   if (options.check_lists) {
-    return CheckLists();
+    const Setting* setting = SettingInUse();
+    if (setting == nullptr) {
+      return CheckLists();
+    }
+    CheckedSetting checked{SettingHeadingName(*setting), {}, {}};
+    for (const SettingList& list : setting->lists) {
+      if (list.kind != ListKind::kLookUp) {
+        checked.lists.push_back({list.path, list.kind == ListKind::kPlain, list.bytes});
+      }
+    }
+    return CheckLists(&checked);
   }
   if (!options.choices.empty()) {
     return RunPrep(PrepRun{options.seed, options.choices, options.count, options.format});

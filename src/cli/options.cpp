@@ -473,7 +473,8 @@ Options ParseCommandLine(int argc, char** argv) {
   }
   // The list tools mend and check the fourteen lists, whatever a setting says.
   if (options.fix_lists.empty()) {
-    if (const std::string refused = SetUpSetting(options.setting, options.no_setting); !refused.empty()) {
+    if (const std::string refused = SetUpSetting(options.setting, options.no_setting, options.check_lists);
+        !refused.empty()) {
       (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + refused + "\n");
       _exit(2);
     }

@@ -16,7 +16,9 @@
 #include "console/write_all.h"
 #include "generator/choices.h"
 #include "generator/sheet_layout.h"
+#include "list_tools/check_setting.h"
 #include "list_tools/list_text.h"
+#include "lists/list_draw.h"
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
 #include "runtime/program.h"
@@ -151,6 +153,10 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
   }
   std::map<std::pair<std::string_view, std::size_t>, bool> reported;
   for (const Choice& choice : AllChoices()) {
+    // A setting's own lists are checked with the setting.
+    if (IsOwnList(choice.last_name) || IsOwnList(choice.first_name)) {
+      continue;
+    }
     const std::array<std::string_view, 2> parts = {ListFileName(choice.last_name), ListFileName(choice.first_name)};
     for (std::size_t side = 0; side < parts.size(); ++side) {
       const std::string_view other_list = parts[1 - side];
@@ -179,7 +185,7 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
 
 }  // namespace
 
-int CheckLists() {
+int CheckLists(const CheckedSetting* setting) {
   std::vector<FoundList> lists;
   for (std::size_t k = 0; k < kListCount; ++k) {
     const std::string_view name = ListFileName(static_cast<ListId>(k));
@@ -217,9 +223,13 @@ int CheckLists() {
     }
     with_problems += list.problems.empty() ? 0 : 1;
   }
+  std::size_t checked = lists.size();
+  if (setting != nullptr) {
+    report += SettingReport(*setting, checked, with_problems);
+  }
   report += with_problems == 0
-                ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
-                : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
+                ? "All " + std::to_string(checked) + " lists are in shape.\n"
+                : std::to_string(with_problems) + " of " + std::to_string(checked) + " lists have problems.\n";
   // The report is the whole point: one that cannot be written, to a standard output closed at
   // start too, is a failure rather than a quiet exit.
   if (!WriteStandardOutput(report)) {

@@ -2,6 +2,9 @@
 // would make a draw or a sheet go wrong. Only reads.
 #pragma once
 
-// Checks the lists in the folders the lookup uses now and writes the report to standard
-// output; returns 0 when no list has a problem, 1 when one has.
-int CheckLists();
+struct CheckedSetting;
+
+// Checks the lists in the folders the lookup uses now, and those of the run's setting when
+// given, and writes the report to standard output; returns 0 when no list has a problem, 1
+// when one has.
+int CheckLists(const CheckedSetting* setting = nullptr);

@@ -28,3 +28,21 @@ struct PlainList {
 
 // Reads a plain list from its bytes; a byte order mark at the start is passed over.
 PlainList ReadPlainList(std::string_view bytes);
+
+// One thing a plain list's user should mend: its 1-based line (0 for the file as a whole) and
+// "what is wrong; what to do".
+struct PlainListProblem {
+  std::size_t line;
+  std::string text;
+};
+
+// What a check finds in a plain list: its entries, long ones too, and every problem in line
+// order: no entry, an entry too long, too many entries, control characters, bytes that are not
+// UTF-8, an entry that repeats an earlier one.
+struct PlainListCheck {
+  std::size_t entries = 0;
+  std::vector<PlainListProblem> problems;
+};
+
+// Checks a plain list's bytes.
+PlainListCheck CheckPlainList(std::string_view bytes);

@@ -104,7 +104,8 @@ std::string ReadWhole(const std::string& path, std::string& bytes) {
 // The checks of one setting file: each value by its place in the file.
 class Reader {
  public:
-  Reader(const std::string& path, Setting& setting) : path_(path), setting_(setting) {
+  Reader(const std::string& path, Setting& setting, bool lists_checked)
+      : path_(path), setting_(setting), lists_checked_(lists_checked) {
     const std::size_t slash = path.rfind('/');
     folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   }
@@ -228,14 +229,14 @@ class Reader {
       Refuse(node.source(), Quote(key) + ": " + Shown(path) + ": " + refused);
     }
     if (built_in) {
-      list.bytes.clear();
       list.read = ReadCountedFile(path);
     } else {
       const PlainList plain = ReadPlainList(list.bytes);
-      if (!plain.error.empty() && plain.error_line == 0) {
+      // --check-lists reports what is wrong in a list, line by line; a run refuses it.
+      if (!plain.error.empty() && !lists_checked_ && plain.error_line == 0) {
         Refuse(node.source(), Quote(key) + ": " + Shown(path) + ": " + plain.error);
       }
-      if (!plain.error.empty()) {
+      if (!plain.error.empty() && !lists_checked_) {
         throw Refusal{Shown(path) + ":" + std::to_string(plain.error_line) + ":" + std::to_string(plain.error_column) +
                       ": " + plain.error};
       }
@@ -563,6 +564,7 @@ class Reader {
   std::string path_;
   std::string folder_;  // the setting's, with its '/', or "" for the current folder
   Setting& setting_;
+  bool lists_checked_;  // a plain list's own mistakes are left to --check-lists
   std::vector<toml::source_region> word_sources_;  // each row's word, for a word used twice
 };
 
@@ -590,7 +592,7 @@ std::optional<std::string> FindSettingFile() {
   return std::nullopt;
 }
 
-std::string ReadSetting(const std::string& path, Setting& setting) {
+std::string ReadSetting(const std::string& path, Setting& setting, bool lists_checked) {
   setting = Setting{};
   setting.path = path;
   std::string bytes;
@@ -599,7 +601,7 @@ std::string ReadSetting(const std::string& path, Setting& setting) {
   }
   try {
     const toml::table document = toml::parse(bytes, path);
-    Reader(path, setting).Read(document);
+    Reader(path, setting, lists_checked).Read(document);
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
     return Shown(path) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) + ": " +
@@ -639,13 +641,13 @@ Setting* in_use = nullptr;
 
 }  // namespace
 
-std::string SetUpSetting(const std::optional<std::string>& named, bool none) {
+std::string SetUpSetting(const std::optional<std::string>& named, bool none, bool lists_checked) {
   const std::optional<std::string> path = none ? std::nullopt : named ? named : FindSettingFile();
   if (!path) {
     return {};
   }
   auto* setting = new Setting;
-  if (std::string refused = ReadSetting(*path, *setting); !refused.empty()) {
+  if (std::string refused = ReadSetting(*path, *setting, lists_checked); !refused.empty()) {
     delete setting;
     return refused;
   }

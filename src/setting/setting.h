@@ -28,7 +28,7 @@ struct SettingList {
   ListKind kind;
   ListId built_in;    // kLookUp: which of the fourteen
   std::string path;   // where it is read from, the setting's folder joined (kLookUp: the bare name)
-  std::string bytes;  // kPlain: the file as read, for --check-lists
+  std::string bytes;  // kCounted and kPlain: the file as read, for --check-lists
   ReadList read;      // kCounted and kPlain: the list drawn from
 };
 
@@ -68,7 +68,8 @@ struct Setting {
 
 // Reads and checks the setting file at path into setting. Returns "" when it can be used, else
 // "PATH:LINE:COLUMN: what is wrong" (LINE and COLUMN left out where no place in a file is meant).
-std::string ReadSetting(const std::string& path, Setting& setting);
+// With lists_checked, what is wrong inside a plain list is left for --check-lists to report.
+std::string ReadSetting(const std::string& path, Setting& setting, bool lists_checked = false);
 
 // Makes setting, which lives as long as the run, this run's table of choices, lines and lists,
 // and when it says so draws without repeats. Called once by main before anything runs.
@@ -80,7 +81,7 @@ std::string PrintedSetting();
 
 // The setting of this run: the file named, else the one FindSettingFile finds; none when
 // none is asked for or found. Read, checked and used; returns "" or why it is refused.
-std::string SetUpSetting(const std::optional<std::string>& named, bool none);
+std::string SetUpSetting(const std::optional<std::string>& named, bool none, bool lists_checked = false);
 
 // The setting this run uses, or nullptr when it uses none.
 const Setting* SettingInUse();

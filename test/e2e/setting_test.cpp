@@ -173,6 +173,36 @@ TEST_F(TwoRaceTest, TheLogsHeadingNamesTheSetting) {
       << dir.Read("night.txt");
 }
 
+TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
+  const RunResult clean = RunIn(dir, {"--check-lists"});
+  EXPECT_EQ(ExitCode(clean), 0) << clean.out;
+  EXPECT_NE(clean.out.find("\nsetting: " + dir.path() + "/folkforge.toml (Saltmarsh)\n"
+                           "lists/halfling-last.txt (plain), 3 entries\n"
+                           "lists/halfling-first.txt (plain), 3 entries\n"
+                           "lists/gnome-names.txt (plain), 2 entries\n"
+                           "lists/occupations.txt (plain), 3 entries\n"
+                           "All 18 lists are in shape.\n"),
+            std::string::npos)
+      << clean.out;
+  // Each kind of problem of a plain list, by its line; a run would refuse the longest.
+  dir.Write("lists/occupations.txt", "\n\n" + std::string(80, 'o') + "\nbell\x07ringer\ncooper\n\xC3\ncooper\n");
+  const RunResult found = RunIn(dir, {"--check-lists"});
+  EXPECT_EQ(ExitCode(found), 1);
+  const std::size_t at = found.out.find("lists/occupations.txt (plain), 5 entries\n");
+  ASSERT_NE(at, std::string::npos) << found.out;
+  const std::vector<std::string> lines = Lines(found.out.substr(at));
+  ASSERT_GE(lines.size(), 6U);
+  EXPECT_TRUE(lines[1].starts_with("  line 3: 80 bytes, more than the 79")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("  line 4: holds a control character")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("  line 6: holds bytes that are not UTF-8")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("  line 7: repeats line 5")) << lines[4];
+  EXPECT_EQ(lines[5], "1 of 18 lists have problems.");
+  dir.Write("lists/occupations.txt", "# none yet\n");
+  const RunResult empty = RunIn(dir, {"--check-lists"});
+  EXPECT_NE(empty.out.find("lists/occupations.txt (plain), 0 entries\n  no entry"), std::string::npos) << empty.out;
+  EXPECT_EQ(ExitCode(RunIn(dir, {"1"})), 2) << "a run refuses it";
+}
+
 // Every value of every row within the row's ranges, and every entry of every list reached.
 TEST_F(TwoRaceTest, EveryValueIsInItsRowsRangesAndEveryEntryIsReached) {
   const RunResult result = RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "json", "-n", "400", "halfling",

@@ -1,0 +1,33 @@
+#include "list_tools/check_setting.h"
+
+#include "list_tools/list_text.h"
+#include "lists/plain_list.h"
+
+std::string SettingReport(const CheckedSetting& setting, std::size_t& lists, std::size_t& with_problems) {
+  std::string report = "setting: " + setting.path + (setting.name.empty() ? "" : " (" + Quoted(setting.name) + ")");
+  report += setting.lists.empty() ? ", no lists of its own\n" : "\n";
+  for (const CheckedSetting::List& list : setting.lists) {
+    std::vector<ListProblem> problems;
+    std::size_t entries = 0;
+    if (list.plain) {
+      PlainListCheck check = CheckPlainList(list.bytes);
+      for (PlainListProblem& problem : check.problems) {
+        problems.push_back({problem.line, std::move(problem.text)});
+      }
+      entries = check.entries;
+    } else {
+      const std::size_t slash = list.path.rfind('/');
+      problems = FindListProblems(list.bytes, list.path.substr(slash == std::string::npos ? 0 : slash + 1));
+      entries = EntryLineCount(SplitLines(WithoutMarkBeforeCount(list.bytes)));
+    }
+    report += ShownPath(list.path) + (list.plain ? " (plain), " : ", ") + std::to_string(entries) +
+              (entries == 1 ? " entry\n" : " entries\n");
+    for (const ListProblem& problem : problems) {
+      report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";
+      report += problem.text + "\n";
+    }
+    ++lists;
+    with_problems += problems.empty() ? 0 : 1;
+  }
+  return report;
+}

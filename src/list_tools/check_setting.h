@@ -1,0 +1,24 @@
+// --check-lists for a setting: where each list it names beyond the fourteen is read from, and
+// what in it is wrong.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// What the check needs of a setting, handed down by main.
+struct CheckedSetting {
+  // One list the setting reads from a file of its own.
+  struct List {
+    std::string path;
+    bool plain;  // else in the fourteen lists' format
+    std::string bytes;
+  };
+  std::string path;  // as a report shows it
+  std::string name;
+  std::vector<List> lists;
+};
+
+// The setting's part of the report; adds to with_problems the lists that have one, and to
+// lists the lists it checked.
+std::string SettingReport(const CheckedSetting& setting, std::size_t& lists, std::size_t& with_problems);
