@@ -493,9 +493,8 @@ Options ParseCommandLine(int argc, char** argv) {
     }
     const std::uint16_t choice = ParseChoice(argv[k]);
     if (choice == 0) {
-      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to " + std::to_string(table.size()) +
-                 ", a word such as " + std::string(table[std::min<std::size_t>(2, table.size() - 1)].word) +
-                 ", or any)");
+      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to " + std::to_string(table.size()) + ", a word such as " +
+                 std::string(table[std::min<std::size_t>(2, table.size() - 1)].word) + ", or any)");
     }
     options.choices.push_back(choice);
   }

@@ -110,12 +110,13 @@ PlainListCheck CheckPlainList(std::string_view bytes) {
       problems.push_back({line, "holds a control character, which a terminal shows as '?'; remove it"});
     }
     if (ill_formed) {
-      problems.push_back({line, "holds bytes that are not UTF-8, shown as U+FFFD in JSON and Markdown; save the "
-                                "list as UTF-8"});
+      problems.push_back({line,
+                          "holds bytes that are not UTF-8, shown as U+FFFD in JSON and Markdown; save the "
+                          "list as UTF-8"});
     }
     if (const auto [at, fresh] = first_line.emplace(text, line); !fresh) {
-      problems.push_back({line, "repeats line " + std::to_string(at->second) +
-                                    ", so it is drawn twice as often; remove one of them"});
+      problems.push_back(
+          {line, "repeats line " + std::to_string(at->second) + ", so it is drawn twice as often; remove one of them"});
     }
   }
   if (entries == 0) {

@@ -22,7 +22,10 @@ TEST(PlainListTest, OneEntryALineWithCommentsBlanksAndEitherLineEnd) {
   EXPECT_EQ(Entries("Ashwood\nBrenner\nCalloway\n"), three);
   EXPECT_EQ(Entries("Ashwood\r\nBrenner\r\nCalloway"), three) << "CR LF and no last line end";
   EXPECT_EQ(Entries("# names\n\nAshwood\n  \t\n\t Brenner  \r\n   # not one\nCalloway\r\n\r\n"), three);
-  EXPECT_EQ(Entries("\xEF\xBB\xBF" "Ashwood\nBrenner\nCalloway\n"), three) << "a byte order mark";
+  EXPECT_EQ(Entries("\xEF\xBB\xBF"
+                    "Ashwood\nBrenner\nCalloway\n"),
+            three)
+      << "a byte order mark";
   EXPECT_EQ(Entries("Old  Tom # the ferryman\n"), std::vector<std::string>{"Old  Tom # the ferryman"});
   EXPECT_EQ(Entries("A\rB\n"), std::vector<std::string>{"A\rB"}) << "a lone CR is part of its line";
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <toml++/toml.h>
 
 #include "console/terminal_text.h"
 #include "console/utf8.h"
@@ -278,7 +278,8 @@ class Reader {
     for (const auto& [name, value] : table) {
       const auto* found = std::find(kAttributeNames.begin(), kAttributeNames.end(), name.str());
       if (found == kAttributeNames.end()) {
-        Refuse(name.source(), Quote(key) + " has no attribute " + Quote(name.str()) + " (IQ, ME, MA, PS, PP, PE, PB, SPD)");
+        Refuse(name.source(),
+               Quote(key) + " has no attribute " + Quote(name.str()) + " (IQ, ME, MA, PS, PP, PE, PB, SPD)");
       }
       const auto a = static_cast<std::size_t>(found - kAttributeNames.begin());
       values[a] = Number(value, std::string(key) + "." + std::string(name.str()), low, high);
@@ -309,16 +310,23 @@ class Reader {
       const SettingRow& row = setting_.rows.back();
       for (std::size_t other = 0; other < k; ++other) {
         if (setting_.rows[other].word == row.word) {
-          Refuse(word_sources_.back(), "the word " + Quote(row.word) + " is the word of choice " +
-                                           std::to_string(other + 1) + " too");
+          Refuse(word_sources_.back(),
+                 "the word " + Quote(row.word) + " is the word of choice " + std::to_string(other + 1) + " too");
         }
       }
     }
   }
 
   SettingRow RowOf(const Choice& choice) {
-    return {std::string(choice.word), std::string(choice.label), std::string(choice.race), std::string(choice.sex),
-            LookUpList(choice.last_name), LookUpList(choice.first_name), choice.profile, choice.drawn, choice.bonus,
+    return {std::string(choice.word),
+            std::string(choice.label),
+            std::string(choice.race),
+            std::string(choice.sex),
+            LookUpList(choice.last_name),
+            LookUpList(choice.first_name),
+            choice.profile,
+            choice.drawn,
+            choice.bonus,
             choice.share};
   }
 
@@ -489,10 +497,30 @@ class Reader {
 
   // Neither a line of the sheet nor a field of the data formats, nor an earlier line's.
   void CheckKey(const SettingLine& line, const toml::node& node) const {
-    static constexpr std::array<std::string_view, 24> kTaken{
-        "seed",   "sheet",  "choice",    "last_name",  "first_name", "race",          "sex",         "height",
-        "weight", "height_feet", "height_inches", "weight_lbs", "hit_points", "hitpoints", "name", "iq",
-        "me",     "ma",     "ps",        "pp",         "pe",         "pb",            "spd",         "personality"};
+    static constexpr std::array<std::string_view, 24> kTaken{"seed",
+                                                             "sheet",
+                                                             "choice",
+                                                             "last_name",
+                                                             "first_name",
+                                                             "race",
+                                                             "sex",
+                                                             "height",
+                                                             "weight",
+                                                             "height_feet",
+                                                             "height_inches",
+                                                             "weight_lbs",
+                                                             "hit_points",
+                                                             "hitpoints",
+                                                             "name",
+                                                             "iq",
+                                                             "me",
+                                                             "ma",
+                                                             "ps",
+                                                             "pp",
+                                                             "pe",
+                                                             "pb",
+                                                             "spd",
+                                                             "personality"};
     if (std::find(kTaken.begin(), kTaken.end(), line.key) != kTaken.end()) {
       Refuse(node.source(), "'label' " + Quote(line.label) + " is taken by the sheet itself");
     }
@@ -564,7 +592,7 @@ class Reader {
   std::string path_;
   std::string folder_;  // the setting's, with its '/', or "" for the current folder
   Setting& setting_;
-  bool lists_checked_;  // a plain list's own mistakes are left to --check-lists
+  bool lists_checked_;                             // a plain list's own mistakes are left to --check-lists
   std::vector<toml::source_region> word_sources_;  // each row's word, for a word used twice
 };
 

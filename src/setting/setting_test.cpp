@@ -146,56 +146,57 @@ const std::string kRowText(kRow);
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadSettingTest,
-    testing::Values(Bad{"not TOML", "name = \"open\nrepeats = true\n", "1:"},
-                    Bad{"unknown key at the top", "colour = 3\n", "1:1: unknown key 'colour'"},
-                    Bad{"unknown key in a row", kRowText + "hair = 1\n", "11:1: unknown key 'hair'"},
-                    Bad{"a repeats that is no flag", "repeats = \"no\"\n", "1:11: 'repeats' must be true or false"},
-                    Bad{"a share out of range", kRowText + "share = 1001\n", "11:9: 'share' is 1001"},
-                    Bad{"a die count of 0", "[[choice]]\nuse = \"d-bee\"\ndice = { IQ = 0 }\n", "3:15: 'dice.IQ' is 0"},
-                    Bad{"an attribute that is none", "[[choice]]\nuse = \"d-bee\"\nbonus = { LUCK = 1 }\n",
-                        "3:11: 'bonus' has no attribute 'LUCK'"},
-                    Bad{"a dice table short of one", "[[choice]]\nword = \"x\"\nlabel = \"X\"\nrace = \"\"\nsex = \"\"\n"
-                                                     "last_names = \"last.txt\"\nfirst_names = \"last.txt\"\n"
-                                                     "dice = { IQ = 3 }\nheight = { feet = 5, range = 1 }\n"
-                                                     "weight = { base = 1, range = 1 }\n",
-                        "8:8: 'dice' has no ME"},
-                    Bad{"a row short of a key", "[[choice]]\nword = \"x\"\n", "1:1: this choice has no 'label'"},
-                    Bad{"a word used twice", kRowText + "[[choice]]\nuse = \"male-elf\"\nword = \"male-halfling\"\n",
-                        "13:8: the word 'male-halfling' is the word of choice 1 too"},
-                    Bad{"a use word twice", "[[choice]]\nuse = \"d-bee\"\n[[choice]]\nuse = \"d-bee\"\n",
-                        "4:7: the word 'd-bee'"},
-                    Bad{"a word with capitals", "[[choice]]\nuse = \"d-bee\"\nword = \"Dbee\"\n", "3:8: 'word' 'Dbee'"},
-                    Bad{"a word that is a number", "[[choice]]\nuse = \"d-bee\"\nword = \"12\"\n", "3:8: 'word' '12'"},
-                    Bad{"a use that is no built-in", "[[choice]]\nuse = \"male-orc\"\n",
-                        "2:7: 'use': 'male-orc' is no built-in choice"},
-                    Bad{"ten choices",
-                        [] {
-                          std::string text;
-                          for (const char* word : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
-                            text += "[[choice]]\nuse = \"d-bee\"\nword = \"" + std::string(word) + "\"\n";
-                          }
-                          return text;
-                        }(),
-                        "28:1: more than 9 choices"},
-                    Bad{"a choice table, not tables", "[choice]\nuse = \"d-bee\"\n", "1:1: 'choice' must be tables"},
-                    Bad{"a list that is not there", "[[choice]]\nuse = \"d-bee\"\nlast_names = \"gone.txt\"\n",
-                        "3:14: 'last_names': "},
-                    Bad{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n",
-                        "3:8: 'roll' '2x6' is no dice"},
-                    Bad{"a roll past its limits", "[[line]]\nlabel = \"AGE\"\nroll = \"21d6\"\n", "3:8: 'roll' '21d6'"},
-                    Bad{"a roll with a bare sign", "[[line]]\nlabel = \"AGE\"\nroll = \"2d6+\"\n", "3:8: 'roll'"},
-                    Bad{"a line with both", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\nlist = \"last.txt\"\n",
-                        "1:1: a line has either a 'list' or a 'roll'"},
-                    Bad{"a line's label taken", "[[line]]\nlabel = \"Race\"\nroll = \"1d6\"\n",
-                        "2:9: 'label' 'RACE' is taken"},
-                    Bad{"a line's label twice", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n[[line]]\nlabel = \"age\"\n"
-                                                "roll = \"1d6\"\n",
-                        "5:9: 'label' 'AGE' is an earlier line's"},
-                    Bad{"a line for no choice of the setting", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n"
-                                                               "choices = [\"male-human\", \"male-orc\"]\n",
-                        "4:26: 'choices': 'male-orc' is no choice"},
-                    Bad{"a label with a control", "[[choice]]\nuse = \"d-bee\"\nlabel = \"A\\u0007B\"\n",
-                        "3:9: 'label' holds a control character"}),
+    testing::Values(
+        Bad{"not TOML", "name = \"open\nrepeats = true\n", "1:"},
+        Bad{"unknown key at the top", "colour = 3\n", "1:1: unknown key 'colour'"},
+        Bad{"unknown key in a row", kRowText + "hair = 1\n", "11:1: unknown key 'hair'"},
+        Bad{"a repeats that is no flag", "repeats = \"no\"\n", "1:11: 'repeats' must be true or false"},
+        Bad{"a share out of range", kRowText + "share = 1001\n", "11:9: 'share' is 1001"},
+        Bad{"a die count of 0", "[[choice]]\nuse = \"d-bee\"\ndice = { IQ = 0 }\n", "3:15: 'dice.IQ' is 0"},
+        Bad{"an attribute that is none", "[[choice]]\nuse = \"d-bee\"\nbonus = { LUCK = 1 }\n",
+            "3:11: 'bonus' has no attribute 'LUCK'"},
+        Bad{"a dice table short of one",
+            "[[choice]]\nword = \"x\"\nlabel = \"X\"\nrace = \"\"\nsex = \"\"\n"
+            "last_names = \"last.txt\"\nfirst_names = \"last.txt\"\n"
+            "dice = { IQ = 3 }\nheight = { feet = 5, range = 1 }\n"
+            "weight = { base = 1, range = 1 }\n",
+            "8:8: 'dice' has no ME"},
+        Bad{"a row short of a key", "[[choice]]\nword = \"x\"\n", "1:1: this choice has no 'label'"},
+        Bad{"a word used twice", kRowText + "[[choice]]\nuse = \"male-elf\"\nword = \"male-halfling\"\n",
+            "13:8: the word 'male-halfling' is the word of choice 1 too"},
+        Bad{"a use word twice", "[[choice]]\nuse = \"d-bee\"\n[[choice]]\nuse = \"d-bee\"\n", "4:7: the word 'd-bee'"},
+        Bad{"a word with capitals", "[[choice]]\nuse = \"d-bee\"\nword = \"Dbee\"\n", "3:8: 'word' 'Dbee'"},
+        Bad{"a word that is a number", "[[choice]]\nuse = \"d-bee\"\nword = \"12\"\n", "3:8: 'word' '12'"},
+        Bad{"a use that is no built-in", "[[choice]]\nuse = \"male-orc\"\n",
+            "2:7: 'use': 'male-orc' is no built-in choice"},
+        Bad{"ten choices",
+            [] {
+              std::string text;
+              for (const char* word : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}) {
+                text += "[[choice]]\nuse = \"d-bee\"\nword = \"" + std::string(word) + "\"\n";
+              }
+              return text;
+            }(),
+            "28:1: more than 9 choices"},
+        Bad{"a choice table, not tables", "[choice]\nuse = \"d-bee\"\n", "1:1: 'choice' must be tables"},
+        Bad{"a list that is not there", "[[choice]]\nuse = \"d-bee\"\nlast_names = \"gone.txt\"\n",
+            "3:14: 'last_names': "},
+        Bad{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n", "3:8: 'roll' '2x6' is no dice"},
+        Bad{"a roll past its limits", "[[line]]\nlabel = \"AGE\"\nroll = \"21d6\"\n", "3:8: 'roll' '21d6'"},
+        Bad{"a roll with a bare sign", "[[line]]\nlabel = \"AGE\"\nroll = \"2d6+\"\n", "3:8: 'roll'"},
+        Bad{"a line with both", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\nlist = \"last.txt\"\n",
+            "1:1: a line has either a 'list' or a 'roll'"},
+        Bad{"a line's label taken", "[[line]]\nlabel = \"Race\"\nroll = \"1d6\"\n", "2:9: 'label' 'RACE' is taken"},
+        Bad{"a line's label twice",
+            "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n[[line]]\nlabel = \"age\"\n"
+            "roll = \"1d6\"\n",
+            "5:9: 'label' 'AGE' is an earlier line's"},
+        Bad{"a line for no choice of the setting",
+            "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n"
+            "choices = [\"male-human\", \"male-orc\"]\n",
+            "4:26: 'choices': 'male-orc' is no choice"},
+        Bad{"a label with a control", "[[choice]]\nuse = \"d-bee\"\nlabel = \"A\\u0007B\"\n",
+            "3:9: 'label' holds a control character"}),
     testing_support::NameByWhat());
 
 // A plain list's own mistake is placed in the list, not in the setting.

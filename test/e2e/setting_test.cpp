@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <regex>
 #include <set>
@@ -25,7 +25,7 @@ using Args = std::vector<std::string>;
 
 // Runs the program in dir; when the output is long, compared by size and first difference.
 RunResult RunIn(const TempDir& dir, const Args& args, const std::string& input = {},
-              const std::map<std::string, std::string>& env = {}) {
+                const std::map<std::string, std::string>& env = {}) {
   return RunBinary(kProgram, dir.path(), RunOptions{.input = input, .env = env, .args = args});
 }
 
@@ -167,16 +167,17 @@ TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoi
 TEST_F(TwoRaceTest, TheLogsHeadingNamesTheSetting) {
   const RunResult result = RunIn(dir, {"--seed", "4711", "--log", "night.txt"}, "k2\nk0\n", {{"HOME", dir.path()}});
   ASSERT_EQ(ExitCode(result), 0) << result.err;
-  EXPECT_TRUE(std::regex_search(dir.Read("night.txt"),
-                                std::regex("^# folkforge 1\\.0, [0-9-]+ [0-9:]+, seed 4711, setting "
-                                           "~/folkforge\\.toml \\(Saltmarsh\\)\n\nNAME: ")))
+  EXPECT_TRUE(
+      std::regex_search(dir.Read("night.txt"), std::regex("^# folkforge 1\\.0, [0-9-]+ [0-9:]+, seed 4711, setting "
+                                                          "~/folkforge\\.toml \\(Saltmarsh\\)\n\nNAME: ")))
       << dir.Read("night.txt");
 }
 
 TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
   const RunResult clean = RunIn(dir, {"--check-lists"});
   EXPECT_EQ(ExitCode(clean), 0) << clean.out;
-  EXPECT_NE(clean.out.find("\nsetting: " + dir.path() + "/folkforge.toml (Saltmarsh)\n"
+  EXPECT_NE(clean.out.find("\nsetting: " + dir.path() +
+                           "/folkforge.toml (Saltmarsh)\n"
                            "lists/halfling-last.txt (plain), 3 entries\n"
                            "lists/halfling-first.txt (plain), 3 entries\n"
                            "lists/gnome-names.txt (plain), 2 entries\n"
@@ -205,8 +206,8 @@ TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
 
 // Every value of every row within the row's ranges, and every entry of every list reached.
 TEST_F(TwoRaceTest, EveryValueIsInItsRowsRangesAndEveryEntryIsReached) {
-  const RunResult result = RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "json", "-n", "400", "halfling",
-                                     "gnome"});
+  const RunResult result =
+      RunIn(dir, {"--seed", std::to_string(DrawnSeed()), "-f", "json", "-n", "400", "halfling", "gnome"});
   ASSERT_EQ(ExitCode(result), 0) << result.err;
   std::map<std::string, std::set<std::string>> seen;
   for (const std::string& line : Lines(result.out)) {
@@ -268,8 +269,8 @@ TEST_F(TwoRaceTest, TheSettingIsFoundHereElseInTheConfigFolderAndSetAside) {
   const RunResult found = RunIn(elsewhere, {"-f", "line", "halfling"}, {}, {{"XDG_CONFIG_HOME", config.path()}});
   EXPECT_EQ(ExitCode(found), 0) << found.err;
   EXPECT_NE(found.out.find(" | Halfling, Male | "), std::string::npos);
-  const RunResult from_home = RunIn(elsewhere, {"-f", "line", "gnome"}, {},
-                                  {{"XDG_CONFIG_HOME", "relative"}, {"HOME", config.path() + "/x"}});
+  const RunResult from_home =
+      RunIn(elsewhere, {"-f", "line", "gnome"}, {}, {{"XDG_CONFIG_HOME", "relative"}, {"HOME", config.path() + "/x"}});
   EXPECT_EQ(ExitCode(from_home), 2) << "a relative XDG_CONFIG_HOME is ~/.config";
   const RunResult set_aside = RunIn(dir, {"--no-setting", "-f", "line", "9"});
   EXPECT_EQ(ExitCode(set_aside), 0) << set_aside.err;
@@ -315,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "2:1: unknown key 'repeat' (known here: name, repeats, choice, line)"},
         BadCase{"a value out of range", "[[choice]]\nuse = \"male-elf\"\nshare = -1\n",
                 "3:9: 'share' is -1; it must be from 0 to 1000"},
-        BadCase{"a word used twice", "[[choice]]\nuse = \"male-elf\"\n[[choice]]\nuse = \"d-bee\"\nword = \"male-elf\"\n",
+        BadCase{"a word used twice",
+                "[[choice]]\nuse = \"male-elf\"\n[[choice]]\nuse = \"d-bee\"\nword = \"male-elf\"\n",
                 "5:8: the word 'male-elf' is the word of choice 1 too"},
         BadCase{"a list that cannot be read", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n",
                 "3:8: 'list': jobs.txt: No such file or directory"},

@@ -110,9 +110,11 @@ const std::string& EmptyFolder() {
 }
 
 ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>& extra) {
-  std::map<std::string, std::string> settings = {
-      {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}, {"XDG_DATA_HOME", EmptyFolder()}, {"XDG_DATA_DIRS", EmptyFolder()},
-      {"XDG_CONFIG_HOME", EmptyFolder()}};
+  std::map<std::string, std::string> settings = {{"PATH", "/usr/bin:/bin"},
+                                                 {"TERM", "xterm"},
+                                                 {"XDG_DATA_HOME", EmptyFolder()},
+                                                 {"XDG_DATA_DIRS", EmptyFolder()},
+                                                 {"XDG_CONFIG_HOME", EmptyFolder()}};
   for (const auto& [key, value] : extra) {
     settings[key] = value;
   }
