@@ -216,6 +216,7 @@ namespace {
 // longest labels, every entry 80 DEL bytes (six bytes each escaped): it fits in every format.
 TEST(FormatSheetTest, ASettingsLargestSheetFitsInEveryFormat) {
   std::vector<SheetLine> lines;
+  lines.reserve(kMaxSheetLines);
   const std::array<std::string, kMaxSheetLines> labels = {
       "A234567890123456789B", "C234567890123456789D", "E234567890123456789F", "G234567890123456789H",
       "I234567890123456789J", "K234567890123456789L", "M234567890123456789N", "O234567890123456789P"};

@@ -17,7 +17,7 @@ class ListDrawTest : public testing::Test {
 // Within a round every line once; the rounds follow each other; each draw is one of the generator's.
 TEST_F(ListDrawTest, WithoutRepeatsEveryLineComesOnceARound) {
   SetNoRepeats(true);
-  for (const std::int16_t count : {1, 2, 7, 400}) {
+  for (const std::int16_t count : {std::int16_t{1}, std::int16_t{2}, std::int16_t{7}, std::int16_t{400}}) {
     SeedRandom(static_cast<std::uint16_t>(count));
     for (int round = 0; round < 3; ++round) {
       std::set<std::uint16_t> lines;
@@ -38,6 +38,7 @@ TEST_F(ListDrawTest, WithoutRepeatsTheDrawsAreTheSeedsAndAsManyAsWith) {
     SetNoRepeats(no_repeats);
     SeedRandom(seed);
     std::vector<std::uint16_t> lines;
+    lines.reserve(51);
     for (int k = 0; k < 50; ++k) {
       lines.push_back(DrawLine(k % 2 == 0 ? ListId::kElfLast : ListId::kElfGuy, 20));
     }

@@ -140,7 +140,7 @@ class Reader {
     }
   }
 
-  const toml::table& Table(const toml::node& node, std::string_view key) const {
+  [[nodiscard]] const toml::table& Table(const toml::node& node, std::string_view key) const {
     if (!node.is_table()) {
       Refuse(node.source(), Quote(key) + " must be a table, such as { ... }");
     }
@@ -148,7 +148,8 @@ class Reader {
   }
 
   // A text of at most max_bytes, UTF-8 with no control characters; empty only when allowed.
-  std::string Text(const toml::node& node, std::string_view key, std::size_t max_bytes, bool may_be_empty) const {
+  [[nodiscard]] std::string Text(const toml::node& node, std::string_view key, std::size_t max_bytes,
+                                 bool may_be_empty) const {
     if (!node.is_string()) {
       Refuse(node.source(), Quote(key) + " must be a text in quotes");
     }
@@ -169,14 +170,15 @@ class Reader {
     return text;
   }
 
-  bool Flag(const toml::node& node, std::string_view key) const {
+  [[nodiscard]] bool Flag(const toml::node& node, std::string_view key) const {
     if (!node.is_boolean()) {
       Refuse(node.source(), Quote(key) + " must be true or false");
     }
     return node.as_boolean()->get();
   }
 
-  std::uint16_t Number(const toml::node& node, std::string_view key, std::int64_t low, std::int64_t high) const {
+  [[nodiscard]] std::uint16_t Number(const toml::node& node, std::string_view key, std::int64_t low,
+                                     std::int64_t high) const {
     const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
     if (!node.is_integer()) {
       Refuse(node.source(), Quote(key) + " must be a whole number " + range);
@@ -189,7 +191,7 @@ class Reader {
   }
 
   // A choice's word: a-z, 0-9 and '-', neither a number nor "any", not starting with '-'.
-  std::string Word(const toml::node& node) const {
+  [[nodiscard]] std::string Word(const toml::node& node) const {
     std::string word = Text(node, "word", 24, false);
     const bool fits = std::all_of(word.begin(), word.end(), [](char ch) {
       return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
@@ -482,7 +484,7 @@ class Reader {
   }
 
   // Letters, digits, spaces, '-' and '_', starting with a letter.
-  std::string Label(const toml::node& node) const {
+  [[nodiscard]] std::string Label(const toml::node& node) const {
     std::string label = Text(node, "label", 20, false);
     const auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
     const bool fits = letter(label.front()) && std::all_of(label.begin(), label.end(), [&](char ch) {
@@ -532,7 +534,7 @@ class Reader {
   }
 
   // NdS, NdS+M or NdS-M.
-  Roll Dice(const toml::node& node) const {
+  [[nodiscard]] Roll Dice(const toml::node& node) const {
     const std::string text = Text(node, "roll", 40, false);
     const std::string refused = "'roll' " + Quote(text) + " is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16";
     std::size_t at = 0;
@@ -566,7 +568,7 @@ class Reader {
             static_cast<std::int16_t>(modifier)};
   }
 
-  std::uint16_t Choices(const toml::node& node) const {
+  [[nodiscard]] std::uint16_t Choices(const toml::node& node) const {
     if (!node.is_array() || node.as_array()->empty()) {
       Refuse(node.source(), "'choices' must be a list of this setting's words, such as [\"male-human\"]");
     }

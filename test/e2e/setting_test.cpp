@@ -73,7 +73,7 @@ TEST(PrintedSettingTest, ReadBackItIsTheBuiltInProgram) {
       with.insert(with.end(), {"--setting", "nine.toml"});
       const RunResult from_setting = RunIn(dir, with);
       ASSERT_EQ(ExitCode(from_setting), 0) << from_setting.err;
-      ExpectSameBytes(from_setting.out, without.out, format + ", seed " + s);
+      ExpectSameBytes(from_setting.out, without.out, std::string(format).append(", seed ").append(s));
     }
   }
 }
@@ -156,12 +156,12 @@ TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoi
   EXPECT_TRUE(lines[14].starts_with("PERSONALITY: "));
   EXPECT_TRUE(lines[15].starts_with("OCCUPATION: "));
   EXPECT_EQ(lines[16], "");
-  const std::size_t halfling = 3 * 17;
+  const std::size_t halfling = std::size_t{3} * 17;
   EXPECT_EQ(lines[halfling + 1], "RACE: Halfling");
   EXPECT_TRUE(lines[halfling + 15].starts_with("OCCUPATION: "));
   EXPECT_TRUE(lines[halfling + 16].starts_with("AGE: "));
   EXPECT_EQ(lines[halfling + 17], "");
-  EXPECT_EQ(lines[halfling + 3 * 18 + 2], "SEX: ");
+  EXPECT_EQ(lines[halfling + std::size_t{3} * 18 + 2], "SEX: ");
 }
 
 TEST_F(TwoRaceTest, TheLogsHeadingNamesTheSetting) {
