@@ -19,7 +19,7 @@ struct Options {
   std::optional<std::string> lists;    // --lists: the one folder every list is read from
   std::vector<std::uint16_t> choices;  // prep mode when not empty: menu numbers 1 to 9, kAnyChoice
   std::uint32_t count = 1;             // --count: each choice this many times in a row
-  SheetFormat format = SheetFormat::kText;
+  const SheetFormat* format = SheetFormats().data();  // --format: one of SheetFormats()
   std::optional<std::string> log;      // --log: the file every shown sheet is appended to
   bool check_lists = false;            // --check-lists: report on the lists, then exit
   std::vector<std::string> fix_lists;  // --fix-list: list files to mend, then exit

@@ -49,15 +49,19 @@ TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {
   EXPECT_EQ(*options.lists, "/");
   EXPECT_EQ(options.choices, (std::vector<std::uint16_t>{3, 9, 1}));
   EXPECT_EQ(options.count, 2147483647U);
-  EXPECT_EQ(options.format, SheetFormat::kCsv);
+  EXPECT_EQ(options.format->word, "csv");
   EXPECT_FALSE(options.log.has_value());
 }
 
 TEST(ParseCommandLineTest, AnyIsAChoiceAmongTheOthersAndLineAndMarkdownAreFormats) {
   const Options line = Parse({"any", "2", "-f", "line", "any"});
   EXPECT_EQ(line.choices, (std::vector<std::uint16_t>{kAnyChoice, 2, kAnyChoice}));
-  EXPECT_EQ(line.format, SheetFormat::kLine);
-  EXPECT_EQ(Parse({"--format=markdown", "any"}).format, SheetFormat::kMarkdown);
+  EXPECT_EQ(line.format->word, "line");
+  EXPECT_EQ(Parse({"--format=markdown", "any"}).format->word, "markdown");
+  // Every row of the format table is a word -f takes.
+  for (const SheetFormat& format : SheetFormats()) {
+    EXPECT_EQ(Parse({"-f", std::string(format.word), "1"}).format, &format) << format.word;
+  }
 }
 
 TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
@@ -66,7 +70,7 @@ TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
   EXPECT_FALSE(options.lists.has_value());
   EXPECT_TRUE(options.choices.empty());
   EXPECT_EQ(options.count, 1U);
-  EXPECT_EQ(options.format, SheetFormat::kText);
+  EXPECT_EQ(options.format->word, "text");
   EXPECT_FALSE(options.log.has_value());
 }
 
@@ -83,7 +87,9 @@ TEST(ParseCommandLineTest, TheMenuWithALogAndASeed) {
 TEST(ParseCommandLineDeathTest, AnyAndTheNewFormatsAreSpeltExactly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Parse({"Any"}), testing::ExitedWithCode(2), "^folkforge: invalid choice 'Any' ");
-  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2), "^folkforge: invalid format 'md' ");
+  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2),
+              "^folkforge: invalid format 'md' \\(text, json, csv, line or markdown\\)\n");
+  EXPECT_EXIT(Parse({"--log", "a", "--log=b"}), testing::ExitedWithCode(2), "^folkforge: --log given twice \\(a, b\\)");
 }
 
 TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
