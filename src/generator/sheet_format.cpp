@@ -178,9 +178,12 @@ void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t posit
   w.Put("}\n");
 }
 
-// A cell a spreadsheet would take for a formula when it starts so.
+// Text a spreadsheet would run as a formula, and text that is such text after ' marks: both
+// get one ' more, so that a reader takes one off a cell that starts with ' and then either,
+// and has every text back.
 bool StartsLikeAFormula(std::string_view text) {
-  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  const std::size_t start = std::min(text.find_first_not_of('\''), text.size());
+  return start < text.size() && std::string_view("=+-@\t\r").find(text[start]) != std::string_view::npos;
 }
 
 // RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are, but for a

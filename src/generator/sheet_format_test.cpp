@@ -140,8 +140,9 @@ TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
   EXPECT_EQ(Preamble(Named("json")), "");
 }
 
-// A spreadsheet runs a cell that starts with = + - @, a tab or a CR: such text gets a ' first,
-// inside the quotes when the cell has them; anywhere else those bytes change nothing.
+// A spreadsheet runs a cell that starts with = + - @, a tab or a CR: such text, also after '
+// marks, gets a ' first, inside the quotes when the cell has them; anywhere else those bytes
+// change nothing.
 TEST(FormatSheetTest, CsvPutsAQuoteMarkBeforeTextThatWouldRunAsAFormula) {
   const struct {
     std::string entry;
@@ -157,6 +158,8 @@ TEST(FormatSheetTest, CsvPutsAQuoteMarkBeforeTextThatWouldRunAsAFormula) {
       {"a=b+c-d@e", "a=b+c-d@e"},
       {" =spaced", " =spaced"},
       {"'quoted", "'quoted"},
+      {"'=marked", "''=marked"},
+      {"''+twice", "'''+twice"},
       {"", ""},
   };
   for (const auto& c : cases) {
