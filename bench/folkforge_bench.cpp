@@ -193,9 +193,7 @@ void BM_PrepFormatOnly(benchmark::State& state) {
   }
   SetListFolders({""});
 }
-BENCHMARK(BM_PrepFormatOnly)
-    ->ArgName("format")
-    ->ArgsProduct({FormatPlaces()});
+BENCHMARK(BM_PrepFormatOnly)->ArgName("format")->ArgsProduct({FormatPlaces()});
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -146,7 +146,8 @@ constexpr std::string_view kCopyright =
 }
 
 // The text with each "{name}" replaced by its number.
-std::string WithNumbers(std::string_view text, std::initializer_list<std::pair<std::string_view, std::uint32_t>> numbers) {
+std::string WithNumbers(std::string_view text,
+                        std::initializer_list<std::pair<std::string_view, std::uint32_t>> numbers) {
   std::string filled(text);
   for (const auto& [name, number] : numbers) {
     const std::string mark = "{" + std::string(name) + "}";

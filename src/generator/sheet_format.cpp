@@ -504,8 +504,7 @@ std::size_t LineSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t 
   return w.Used();
 }
 
-std::size_t MarkdownSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/,
-                          std::span<char> out) {
+std::size_t MarkdownSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
   Writer w(out);
   Markdown(w, sheet);
   return w.Used();

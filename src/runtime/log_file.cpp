@@ -108,8 +108,8 @@ std::string FolderOfNewFile(const std::string& path) {
 bool IsStandardOutput(int fd) {
   struct stat log {};
   struct stat out {};
-  return fstat(fd, &log) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(log.st_mode) &&
-         log.st_dev == out.st_dev && log.st_ino == out.st_ino;
+  return fstat(fd, &log) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(log.st_mode) && log.st_dev == out.st_dev &&
+         log.st_ino == out.st_ino;
 }
 
 // Why a file of that name could not be made, found out without making it.

@@ -100,8 +100,7 @@ std::vector<std::size_t> PieceEnds(const TempDir& dir, const std::string& seed, 
 }
 
 // Whole sheets in the first bytes of prep mode's output of choice 1 with seed in a format.
-std::size_t SheetCount(const TempDir& dir, const std::string& seed, const SheetFormat& format,
-                       std::string_view out) {
+std::size_t SheetCount(const TempDir& dir, const std::string& seed, const SheetFormat& format, std::string_view out) {
   const std::vector<std::size_t> ends = PieceEnds(dir, seed, format, out.size());
   return static_cast<std::size_t>(std::upper_bound(ends.begin() + 1, ends.end(), out.size()) - ends.begin() - 1);
 }
@@ -131,8 +130,9 @@ void ExpectWholeSheetsOf(const TempDir& dir, const std::string& seed, const std:
       kProgram, dir.path(),
       RunOptions{.args = {"-s", seed, "-f", format, "-n", std::to_string(std::max<std::size_t>(sheets, 1)), "1"}});
   ASSERT_EQ(ExitCode(whole), 0) << whole.err;
-  const std::string expected =
-      sheets > 0 ? whole.out : written.empty() ? "" : whole.out.substr(0, PieceEnds(dir, seed, Format(format), 0)[0]);
+  const std::string expected = sheets > 0        ? whole.out
+                               : written.empty() ? ""
+                                                 : whole.out.substr(0, PieceEnds(dir, seed, Format(format), 0)[0]);
   EXPECT_TRUE(SameBytes(written, expected)) << format << ", " << sheets << " whole sheets";
 }
 
@@ -323,8 +323,8 @@ TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
       kill(runs[k].pid, kBreaks[k]);
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
-      SCOPED_TRACE("signal " + std::to_string(kBreaks[k]) + ", " + formats[k] + ", FOLKFORGE_TEST_SEED=" +
-                   std::to_string(seed_));
+      SCOPED_TRACE("signal " + std::to_string(kBreaks[k]) + ", " + formats[k] +
+                   ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
       int status = 0;
       waitpid(runs[k].pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == kBreaks[k]) << DescribeStatus(status);
@@ -337,8 +337,8 @@ TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySigna
   for (int round = 0; round < 24; ++round) {
     const int signal_number = kBreaks[round % std::size(kBreaks)];
     const std::string format(kFormats[round % kFormats.size()]);
-    SCOPED_TRACE("signal " + std::to_string(signal_number) + ", " + format + ", FOLKFORGE_TEST_SEED=" +
-                 std::to_string(seed_));
+    SCOPED_TRACE("signal " + std::to_string(signal_number) + ", " + format +
+                 ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
     const Started run = StartLong(format, "");
     // Read at a pace that keeps the program waiting on a full pipe, inside its writes.
     const std::size_t before = std::uniform_int_distribution<std::size_t>(1, 2'000'000)(random_);

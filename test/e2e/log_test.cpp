@@ -406,12 +406,12 @@ class LogOnStandardOutputTest : public LogTest, public testing::WithParamInterfa
 TEST_P(LogOnStandardOutputTest, IsAUsageErrorThatKeepsNothing) {
   dir_.Write("night.txt", "earlier\n");
   ASSERT_EQ(link(dir_.File("night.txt").c_str(), dir_.File("other.txt").c_str()), 0);
-  const RunResult result = RunBinary(
-      "/bin/sh", dir_.path(),
-      RunOptions{.input = kTwoSheets, .args = {"-c", GetParam().shell, kProgram, "--seed", "7", "--log"}});
+  const RunResult result =
+      RunBinary("/bin/sh", dir_.path(),
+                RunOptions{.input = kTwoSheets, .args = {"-c", GetParam().shell, kProgram, "--seed", "7", "--log"}});
   const std::string named = GetParam().shell.find("/dev/stdout") != std::string::npos ? "/dev/stdout"
-                            : GetParam().shell.find("other") != std::string::npos    ? "other.txt"
-                                                                                     : "night.txt";
+                            : GetParam().shell.find("other") != std::string::npos     ? "other.txt"
+                                                                                      : "night.txt";
   EXPECT_EQ(result.err, "folkforge: --log: " + named +
                             ": is standard output too: the screen would write over the sheets\n" + kTryHelp);
   EXPECT_EQ(ExitCode(result), 2);

@@ -85,8 +85,8 @@ std::string LineOf(const TextSheet& s) {
 // Markdown of a sheet whose entries hold no markup, the D-Bee's race words included: nothing
 // in them is markup where it stands.
 std::string PlainMarkdownOf(const TextSheet& s) {
-  std::string md = "### " + s.name + "\n\n" + s.race + ", " + s.sex + "; " + s.feet + " feet " + s.inches + " inches, " +
-                   s.weight + " lbs; " + s.hit_points + " hit points\n\n" +
+  std::string md = "### " + s.name + "\n\n" + s.race + ", " + s.sex + "; " + s.feet + " feet " + s.inches +
+                   " inches, " + s.weight + " lbs; " + s.hit_points + " hit points\n\n" +
                    "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n|---:|---:|---:|---:|---:|---:|---:|---:|\n|";
   for (const std::string& value : s.attributes) {
     md += " " + value + " |";
@@ -313,9 +313,28 @@ const std::string kPython = "/usr/bin/python3";
 // Entries that would add a field to a line, end it, or run as a spreadsheet formula; valid
 // UTF-8, so that JSON has each exactly.
 const std::vector<std::string> kHostileEntries = {
-    "Holt | Elven, Male", "|", " | ", "a | b | c | d | e | f", "\\|", "ends\\", "\\", "back\\slash", "x\\ | y",
-    "=HYPERLINK(\"http://x.invalid\",\"click\")", "+1+1", "-2", "@SUM(A1:A9)", "\tTab first", "=", "'=marked",
-    "''+twice", "'plain mark", "two\nlines", "\"quoted\", with a comma", "a=b", "plain",
+    "Holt | Elven, Male",
+    "|",
+    " | ",
+    "a | b | c | d | e | f",
+    "\\|",
+    "ends\\",
+    "\\",
+    "back\\slash",
+    "x\\ | y",
+    "=HYPERLINK(\"http://x.invalid\",\"click\")",
+    "+1+1",
+    "-2",
+    "@SUM(A1:A9)",
+    "\tTab first",
+    "=",
+    "'=marked",
+    "''+twice",
+    "'plain mark",
+    "two\nlines",
+    "\"quoted\", with a comma",
+    "a=b",
+    "plain",
 };
 
 // A field of a line as its entry: the backslash escapes taken off.

@@ -503,7 +503,8 @@ std::vector<std::string> JsonLines(const std::string& out) {
 // would run as a formula (and before such text after ' marks).
 std::string WithoutFormulaMark(const std::string& cell) {
   const std::size_t start = std::min(cell.find_first_not_of('\''), cell.size());
-  const bool marked = start > 0 && start < cell.size() && std::string_view("=+-@\t\r").find(cell[start]) != std::string_view::npos;
+  const bool marked =
+      start > 0 && start < cell.size() && std::string_view("=+-@\t\r").find(cell[start]) != std::string_view::npos;
   return marked ? cell.substr(1) : cell;
 }
 

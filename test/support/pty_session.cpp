@@ -478,8 +478,8 @@ testing::AssertionResult SameBytes(std::string_view actual, std::string_view exp
   return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
                                      << " were expected, first differing at offset " << at << ":\n  got      \""
                                      << Printable(actual.substr(from, 2 * kAround)) << "\"\n  expected \""
-                                     << Printable(expected.substr(from, 2 * kAround)) << "\" (both from offset "
-                                     << from << ")";
+                                     << Printable(expected.substr(from, 2 * kAround)) << "\" (both from offset " << from
+                                     << ")";
 }
 
 std::uint32_t DrawnTestSeed() {
