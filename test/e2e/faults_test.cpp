@@ -309,6 +309,10 @@ class BreakTest : public testing::Test {
   std::mt19937 random_{seed_};
 };
 
+std::string OutName(int round, std::size_t run) {
+  return "r" + std::to_string(round) + "-" + std::to_string(run) + ".txt";
+}
+
 // Every format with every break, over the rounds.
 TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
   for (int round = 0; round < 16; ++round) {
@@ -316,7 +320,8 @@ TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
     std::vector<std::string> formats;
     for (std::size_t k = 0; k < std::size(kBreaks); ++k) {
       formats.emplace_back(kFormats[(round + k) % kFormats.size()]);
-      runs.push_back(StartLong(formats.back(), dir_.File("k" + std::to_string(k) + ".txt")));
+      // A file of each round's own: a break may come before the run has opened its file.
+      runs.push_back(StartLong(formats.back(), dir_.File(OutName(round, k))));
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
       SleepMicroseconds(std::uniform_int_distribution<long>(1000, 5000)(random_));
@@ -328,7 +333,7 @@ TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
       int status = 0;
       waitpid(runs[k].pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == kBreaks[k]) << DescribeStatus(status);
-      ExpectWholeSheetsOf(dir_, "1", formats[k], dir_.Read("k" + std::to_string(k) + ".txt"));
+      ExpectWholeSheetsOf(dir_, "1", formats[k], dir_.Read(OutName(round, k)));
     }
   }
 }
