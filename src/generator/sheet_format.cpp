@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "console/terminal_text.h"
 #include "console/utf8.h"
@@ -69,7 +70,9 @@ struct FieldValue {
   std::string_view text;
 };
 
-FieldValue ValueOf(const Field& field, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
+// Inlined into each field's own step, where the field is known and the switch folds away.
+[[gnu::always_inline]] inline FieldValue ValueOf(const Field& field, const Sheet& sheet, std::uint16_t seed,
+                                                 std::uint64_t position) {
   const CharacterRecord& n = sheet.numbers;
   const auto number = [](std::uint64_t value) { return FieldValue{false, value, {}}; };
   const auto text = [](std::string_view value) { return FieldValue{true, 0, value}; };
@@ -102,6 +105,14 @@ FieldValue ValueOf(const Field& field, const Sheet& sheet, std::uint16_t seed, s
       return text(sheet.personality.View());
   }
   return number(0);
+}
+
+// Calls step with each field's place in kFields as a constant, in order: a step of its own
+// for each field, in which its name and where its value comes from are known.
+template <class Step>
+void ForEachField(Step step) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) { (step(std::integral_constant<std::size_t, k>{}), ...); }
+  (std::make_index_sequence<kFields.size()>{});
 }
 
 // The Markdown document opens with a comment naming the program, its version and the seed.
@@ -161,20 +172,19 @@ void JsonString(Writer& w, std::string_view text) {
 }
 
 void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  char before = '{';
-  for (const Field& field : kFields) {
-    w.Put(before);
-    before = ',';
+  ForEachField([&](auto k) {
+    constexpr Field kField = kFields[k];
+    w.Put(k == 0 ? '{' : ',');
     w.Put('"');
-    w.Put(field.name);
+    w.Put(kField.name);
     w.Put("\":");
-    const FieldValue value = ValueOf(field, sheet, seed, position);
+    const FieldValue value = ValueOf(kField, sheet, seed, position);
     if (value.is_text) {
       JsonString(w, value.text);
     } else {
       w.Number(value.number);
     }
-  }
+  });
   w.Put("}\n");
 }
 
@@ -213,19 +223,17 @@ void CsvField(Writer& w, std::string_view text) {
 }
 
 void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  bool first = true;
-  for (const Field& field : kFields) {
-    if (!first) {
+  ForEachField([&](auto k) {
+    if (k != 0) {
       w.Put(',');
     }
-    first = false;
-    const FieldValue value = ValueOf(field, sheet, seed, position);
+    const FieldValue value = ValueOf(kFields[k], sheet, seed, position);
     if (value.is_text) {
       CsvField(w, value.text);
     } else {
       w.Number(value.number);
     }
-  }
+  });
   w.Put("\r\n");
 }
 
@@ -242,13 +250,22 @@ void CsvHeader(Writer& w) {
   w.Put("\r\n");
 }
 
+// The bytes an entry in a line needs escaped.
+constexpr std::array<bool, 256> kLineEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const char ch : std::string_view("\\|\n\r")) {
+    escaped[static_cast<unsigned char>(ch)] = true;
+  }
+  return escaped;
+}();
+
 // An entry in a line: a backslash before a backslash and a '|', and line ends as \n and \r, so
 // that the line splits on " | " into its fields alone and each entry can be read back.
 void LineText(Writer& w, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char ch = text[k];
-    if (ch != '\\' && ch != '|' && ch != '\n' && ch != '\r') {
+    if (!kLineEscaped[static_cast<unsigned char>(ch)]) {
       continue;
     }
     w.Put(text.substr(from, k - from));
@@ -259,14 +276,27 @@ void LineText(Writer& w, std::string_view text) {
   w.Put(text.substr(from));
 }
 
+// An entry, nearly always with nothing to escape: then the writer's whole-entry copy.
+void LineText(Writer& w, const Entry& entry) {
+  bool escaped = false;
+  for (std::size_t k = 0; k < entry.length; ++k) {
+    escaped |= kLineEscaped[static_cast<unsigned char>(entry.bytes[k])];
+  }
+  if (!escaped) {
+    w.Put(entry);
+  } else {
+    LineText(w, entry.View());
+  }
+}
+
 // One sheet a line, its numbers unpadded; entry bytes as the text format has them, but for
 // the few that a reader of the line needs escaped.
 void Line(Writer& w, const Sheet& sheet) {
   const CharacterRecord& n = sheet.numbers;
   if (sheet.named) {
-    LineText(w, sheet.last_name.View());
+    LineText(w, sheet.last_name);
     w.Put(", ");
-    LineText(w, sheet.first_name.View());
+    LineText(w, sheet.first_name);
   }
   w.Put(" | ");
   LineText(w, sheet.race);
@@ -287,7 +317,7 @@ void Line(Writer& w, const Sheet& sheet) {
     w.Number(n.attributes[a]);
   }
   w.Put(" | ");
-  LineText(w, sheet.personality.View());
+  LineText(w, sheet.personality);
   w.Put('\n');
 }
 
@@ -304,9 +334,20 @@ bool IsSpaceSeparator(std::uint32_t code_point) {
          code_point == 0x202F || code_point == 0x205F || code_point == 0x3000;
 }
 
-bool IsAsciiAlnum(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+constexpr bool IsAsciiAlnum(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
 
-bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+constexpr bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// Letters, digits and spaces: never markup, and copied as they are but for a space at an edge.
+constexpr std::array<bool, 256> kMarkdownPlain = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t ch = 0; ch < plain.size(); ++ch) {
+    plain[ch] = IsAsciiAlnum(static_cast<char>(ch)) || ch == ' ';
+  }
+  return plain;
+}();
 
 // Where an entry's own text could start markup that needs a place: its start may be a line's
 // start, and its end the end of the heading.
@@ -374,17 +415,26 @@ void MarkdownText(Writer& w, std::string_view text) {
   while (k < text.size()) {
     // Letters, digits and inner spaces, nearly all of an entry, go as they are in one copy.
     std::size_t end = k;
-    while (end < text.size() && (IsAsciiAlnum(text[end]) || (text[end] == ' ' && end > 0 && end + 1 < text.size()))) {
+    while (end < text.size() && kMarkdownPlain[static_cast<unsigned char>(text[end])]) {
       ++end;
     }
-    w.Put(text.substr(k, end - k));
+    std::size_t from = k;
+    if (from == 0 && end > 0 && text[0] == ' ') {
+      MarkdownReference(w, ' ');  // headings, paragraphs and emphasis would lose it
+      from = 1;
+    }
+    const bool space_at_end = end == text.size() && end > from && text[end - 1] == ' ';
+    w.Put(text.substr(from, end - from - (space_at_end ? 1 : 0)));
+    if (space_at_end) {
+      MarkdownReference(w, ' ');
+    }
     if (end == text.size()) {
       return;
     }
     k = end;
     const auto ch = static_cast<unsigned char>(text[k]);
-    if (ch == ' ' || ch < 0x20 || ch == 0x7F) {
-      MarkdownReference(w, ch);  // a control, or a space at an edge
+    if (ch < 0x20 || ch == 0x7F) {
+      MarkdownReference(w, ch);
       ++k;
       continue;
     }
