@@ -36,6 +36,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
@@ -114,8 +115,6 @@ std::string WithHeadingsMarked(const std::string& log) { return std::regex_repla
 struct FullFormat {
   std::string what;
 };
-
-void PrintTo(const FullFormat& c, std::ostream* os) { *os << c.what; }
 
 class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
 
@@ -230,11 +229,9 @@ struct Started {
 
 Started Start(const TempDir& dir, const Args& args, const std::string& stdout_path, int stdin_fd = -1) {
   ProgramEnvironment environment({});
-  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words{kProgram};
+  words.insert(words.end(), args.begin(), args.end());
+  ArgumentVector argv(std::move(words));
   int pipe_ends[2] = {-1, -1};
   if (stdout_path.empty() && pipe(pipe_ends) != 0) {
     return {-1, -1};
@@ -509,8 +506,6 @@ void MakeOdd(Odd odd, const std::string& path) {
       break;
   }
 }
-
-void PrintTo(const OddCase& c, std::ostream* os) { *os << c.what; }
 
 class OddListTest : public testing::TestWithParam<OddCase> {};
 

@@ -31,12 +31,8 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
-
-// Failure messages name a case by its what.
-template <class Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 const std::string kPause = "Press ENTER to continue.";
 const std::string kOpening = Golden("title.txt") + kPause + Golden("menu.txt");
@@ -66,14 +62,6 @@ std::vector<std::string> ScreenSheets(const std::string& transcript) {
     at = pause;
   }
   return sheets;
-}
-
-std::string Joined(const std::vector<std::string>& sheets) {
-  std::string all;
-  for (const std::string& sheet : sheets) {
-    all += sheet;
-  }
-  return all;
 }
 
 const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");

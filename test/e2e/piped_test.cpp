@@ -115,12 +115,6 @@ TEST(PipedRunTest, OutputThatCannotBeWrittenDoesNotStopTheProgram) {
   EXPECT_EQ(pipe.err, "");
 }
 
-std::string ProgramPath() {
-  char path[PATH_MAX];
-  const char* resolved = realpath(kFixedClockProgram.c_str(), path);
-  return resolved == nullptr ? std::string() : std::string(resolved);
-}
-
 struct MissingListCase {
   std::string missing;
   std::string screen_so_far;
@@ -146,7 +140,7 @@ TEST(ListFailureTest, AMissingListEndsTheProgramWithItsReport) {
     const std::string dump = dir.Read("ERRORINF.$$$");
     ASSERT_GE(dump.size(), 21U);
     EXPECT_EQ(dump.substr(14, 7), " 00A2\r\n");
-    EXPECT_EQ(dump.substr(21), ProgramPath() + "\r\n\x1a");
+    EXPECT_EQ(dump.substr(21), ProgramPath(kFixedClockProgram) + "\r\n\x1a");
   }
 }
 

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
 const std::string kPausePrompt = "Press ENTER to continue.";
@@ -117,8 +118,6 @@ struct LineCase {
   bool quits;
 };
 
-void PrintTo(const LineCase& line, std::ostream* out) { *out << line.name; }
-
 class LineEditingTest : public TerminalTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineEditingTest, EchoAndLine) {
@@ -160,8 +159,6 @@ struct PauseKey {
   const char* name;
   std::string bytes;
 };
-
-void PrintTo(const PauseKey& key, std::ostream* out) { *out << key.name; }
 
 enum class PauseAt { kTitleWaiting, kSheetTypedAhead };
 
@@ -243,8 +240,6 @@ struct Break {
   int signal_number;
 };
 
-void PrintTo(const Break& brk, std::ostream* out) { *out << brk.name; }
-
 enum class BreakAt { kPause, kMenuPrompt };
 
 const char* NameOf(BreakAt at) { return at == BreakAt::kPause ? "AtPause" : "AtMenuPrompt"; }
@@ -287,8 +282,6 @@ struct StopCase {
   const char* name;
   bool inside_line;  // at the menu with "1" typed, rather than at the title pause
 };
-
-void PrintTo(const StopCase& stop, std::ostream* out) { *out << stop.name; }
 
 class StopTest : public TerminalTest, public ::testing::WithParamInterface<StopCase> {};
 

@@ -165,12 +165,8 @@ PtySession::PtySession(const std::string& program, const std::string& dir, const
   ProgramEnvironment environment(options.env);
   std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const Job job{words.front().c_str(),
+  ArgumentVector argv(std::move(words));
+  const Job job{argv.data()[0],
                 argv.data(),
                 environment.Pointers(),
                 dir.c_str(),

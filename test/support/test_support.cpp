@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "generator/choices.h"
 
@@ -127,6 +129,27 @@ ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>&
   pointers_.push_back(nullptr);
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& part : parts) {
+    all += part;
+  }
+  return all;
+}
+
+std::string ProgramPath(const std::string& program) {
+  char path[PATH_MAX];
+  const char* resolved = realpath(program.c_str(), path);
+  return resolved == nullptr ? std::string() : std::string(resolved);
+}
+
+ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::move(words)) {
+  for (std::string& word : words_) {
+    pointers_.push_back(word.data());
+  }
+  pointers_.push_back(nullptr);
+}
+
 RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options) {
   int in[2];
   int out[2];
@@ -135,6 +158,9 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     throw std::runtime_error("pipe failed");
   }
   ProgramEnvironment environment(options.env);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  ArgumentVector argv(std::move(words));
 
   const pid_t child = fork();
   if (child == 0) {
@@ -157,11 +183,6 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     if (chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : options.args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
     execve(program.c_str(), argv.data(), environment.Pointers());
     _exit(127);
   }

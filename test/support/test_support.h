@@ -6,6 +6,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,38 @@ struct NameByWhat {
     }
     return name;
   }
+};
+
+// Shows a case in googletest's messages by its `what`, or else its `name`. The cases live in
+// each test file's own namespace, so a file takes these in with `using testing_support::PrintTo;`.
+template <class Case>
+requires requires(const Case& c, std::ostream& out) { out << c.what; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+template <class Case>
+requires(
+    requires(const Case& c, std::ostream& out) { out << c.name; } &&
+    !requires(const Case& c) { c.what; }) void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The parts one after another.
+std::string Joined(const std::vector<std::string>& parts);
+
+// The program's path with every link resolved, as the dump names it; empty when it has none.
+std::string ProgramPath(const std::string& program);
+
+// Words as execve and getopt take them: pointers to each, then a null. It owns the words.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(std::vector<std::string> words);
+  ArgumentVector(const ArgumentVector&) = delete;
+  ArgumentVector& operator=(const ArgumentVector&) = delete;
+  [[nodiscard]] char** data() { return pointers_.data(); }
+  [[nodiscard]] int size() const { return static_cast<int>(words_.size()); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
 };
 
 // A file of expected output from test/e2e/golden.
