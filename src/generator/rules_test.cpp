@@ -17,6 +17,7 @@ namespace {
 std::vector<int> DiceAfterSeed(std::uint16_t seed, int count) {
   SeedRandom(seed);
   std::vector<int> dice;
+  dice.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     dice.push_back(RandomBelow(6) + 1);
   }
@@ -275,6 +276,7 @@ TEST(RollHitPointsTest, PEPlusOneToSixDrawnAfresh) {
   SeedRandom(4242);
   const std::uint16_t pe = GenerateCharacter(1, ProfileForChoice(1)).attributes[kPE];
   std::vector<int> seen;
+  seen.reserve(200);
   for (int k = 0; k < 200; ++k) {
     seen.push_back(RollHitPoints(pe) - pe);
   }

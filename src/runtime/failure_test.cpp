@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -75,12 +76,9 @@ bool HasLineInformation(const std::string& path) {
   std::string table(names.sh_size, '\0');
   file.seekg(static_cast<std::streamoff>(names.sh_offset));
   file.read(table.data(), static_cast<std::streamsize>(table.size()));
-  for (const Elf64_Shdr& section : sections) {
-    if (file && section.sh_name < table.size() && std::strcmp(table.c_str() + section.sh_name, ".debug_line") == 0) {
-      return true;
-    }
-  }
-  return false;
+  return file && std::ranges::any_of(sections, [&table](const Elf64_Shdr& section) {
+           return section.sh_name < table.size() && std::strcmp(table.c_str() + section.sh_name, ".debug_line") == 0;
+         });
 }
 
 // The dump's first line for an error number, with any location.
