@@ -40,7 +40,6 @@ using testing_support::PrintTo;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const std::string kDumpName = "ERRORINF.$$$";
 const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");
 constexpr int kNobody = 65534;
 

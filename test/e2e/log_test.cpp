@@ -38,7 +38,6 @@ const std::string kPause = "Press ENTER to continue.";
 const std::string kOpening = Golden("title.txt") + kPause + Golden("menu.txt");
 const std::string kFarewell = Golden("farewell.txt");
 const std::string kTryHelp = "Try 'folkforge --help' for more information.\n";
-const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // An elf, a d-bee and a choice past the menu, each with its pause.
@@ -157,15 +156,6 @@ TEST_F(LogTest, ASeedStandsInForTheClockAtTheSamePoint) {
 }
 
 // Usage errors and --help at the terminal: the messages and nothing else, the terminal as it was.
-
-::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
-  if (now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag && now.c_lflag == before.c_lflag &&
-      now.c_cflag == before.c_cflag && std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc) == 0) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << std::hex << "c_lflag is " << now.c_lflag << ", was " << before.c_lflag
-                                       << "; c_iflag is " << now.c_iflag << ", was " << before.c_iflag;
-}
 
 struct TerminalUsageCase {
   const char* what;

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 
 const std::string kOpening = Golden("title.txt") + "Press ENTER to continue." + Golden("menu.txt") + "\r\n";
 const std::string kMaleHuman = "k1\nk0\n";
-const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // The places a list can be: the run's folder, $XDG_DATA_HOME/folkforge, the two

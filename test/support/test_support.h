@@ -17,6 +17,9 @@ inline const std::string kProgram = FOLKFORGE_BINARY;
 inline const std::string kFixedClockProgram = FOLKFORGE_FIXED_CLOCK_BINARY;
 inline const std::string kShippedLists = FOLKFORGE_LISTS_DIR;
 
+// The dump file a fatal failure writes in the current folder.
+inline const std::string kDumpName = "ERRORINF.$$$";
+
 // Names each case of a parameterised test by its `what`: letters and digits, the rest '_'.
 struct NameByWhat {
   template <class Case>
