@@ -13,6 +13,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const std::string kTitle = Golden("title.txt");
 const std::string kMenu = Golden("menu.txt");
