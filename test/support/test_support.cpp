@@ -143,6 +143,14 @@ std::string ProgramPath(const std::string& program) {
   return resolved == nullptr ? std::string() : std::string(resolved);
 }
 
+std::string RunnableCopy(const std::string& program, const TempDir& dir) {
+  const std::string copy = dir.File(fs::path(program).filename().string());
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  return copy;
+}
+
 ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::move(words)) {
   for (std::string& word : words_) {
     pointers_.push_back(word.data());

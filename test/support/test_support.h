@@ -88,6 +88,10 @@ class TempDir {
   std::string path_;
 };
 
+// A copy of program in dir, which any user may run: a checkout in a folder that only its owner
+// may enter holds a program that another user cannot start. The copy's path.
+std::string RunnableCopy(const std::string& program, const TempDir& dir);
+
 // Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
 void WriteFixtureLists(const TempDir& dir);
 
