@@ -589,7 +589,8 @@ class ClosedFolderTest : public testing::Test {
   // Prep mode (or other arguments) as an ordinary user, with the early folder first in the lookup.
   [[nodiscard]] RunResult RunAsUser(int uid, const Args& args = {"-s", "7", "3"}) const {
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()}, {"XDG_DATA_DIRS", good_.path()}};
-    return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = args});
+    const std::string& program = uid >= 0 ? ProgramForAnyUser() : kProgram;
+    return RunBinary(program, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = args});
   }
 
   [[nodiscard]] std::string Expected() const {

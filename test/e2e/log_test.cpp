@@ -94,7 +94,8 @@ class LogTest : public testing::Test {
 
   RunResult Run(const std::vector<std::string>& args, const std::string& input,
                 const std::map<std::string, std::string>& env = {}, int uid = -1) const {
-    return RunBinary(kProgram, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
+    const std::string& program = uid >= 0 ? ProgramForAnyUser() : kProgram;
+    return RunBinary(program, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
   }
 
   // The text sheets prep mode makes for the seed and choices.

@@ -158,8 +158,8 @@ TEST(ListFailureTest, AListThatMayNotBeReadIsReportedAsAccessDenied) {
     GTEST_SKIP() << "the program cannot be run here";
   }
   const RunOptions options{.input = "k1\nk0\n", .uid = geteuid() == 0 ? nobody : -1};
-  // The build folder may be closed to that user; a copy beside the lists is not.
-  const RunResult result = RunBinary(geteuid() == 0 ? RunnableCopy(kProgram, dir) : kProgram, dir.path(), options);
+  // The build folder may be closed to that user; the copy is open to all.
+  const RunResult result = RunBinary(geteuid() == 0 ? ProgramForAnyUser() : kProgram, dir.path(), options);
   if (ExitCode(result) == 125 || ExitCode(result) == 127) {
     GTEST_SKIP() << "an unprivileged user cannot run the program from this build folder";
   }

@@ -111,6 +111,20 @@ const std::string& EmptyFolder() {
   return kEmpty.path();
 }
 
+const std::string& ProgramForAnyUser() {
+  static const TempDir kFolder;
+  static const std::string kCopy = [] {
+    const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+    const std::string copy = kFolder.File("folkforge");
+    fs::copy_file(kProgram, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, open_to_all);
+    fs::permissions(kFolder.path(), open_to_all);
+    return copy;
+  }();
+  return kCopy;
+}
+
 ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> settings = {
       {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}, {"XDG_DATA_HOME", EmptyFolder()}, {"XDG_DATA_DIRS", EmptyFolder()}};
@@ -141,14 +155,6 @@ std::string ProgramPath(const std::string& program) {
   char path[PATH_MAX];
   const char* resolved = realpath(program.c_str(), path);
   return resolved == nullptr ? std::string() : std::string(resolved);
-}
-
-std::string RunnableCopy(const std::string& program, const TempDir& dir) {
-  const std::string copy = dir.File(fs::path(program).filename().string());
-  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                            fs::perms::others_exec);
-  return copy;
 }
 
 ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::move(words)) {

@@ -88,10 +88,6 @@ class TempDir {
   std::string path_;
 };
 
-// A copy of program in dir, which any user may run: a checkout in a folder that only its owner
-// may enter holds a program that another user cannot start. The copy's path.
-std::string RunnableCopy(const std::string& program, const TempDir& dir);
-
 // Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
 void WriteFixtureLists(const TempDir& dir);
 
@@ -100,6 +96,11 @@ void CopyShippedLists(const TempDir& dir);
 
 // Whatever fd 1 receives while body runs.
 std::string CaptureStdout(const std::function<void()>& body);
+
+// A copy of the program that any user may start, for runs as another user: a checkout in a
+// folder only its owner may enter holds a program no one else can start. Lives as long as the
+// test process.
+const std::string& ProgramForAnyUser();
 
 // An empty folder that lives as long as the test process.
 const std::string& EmptyFolder();
