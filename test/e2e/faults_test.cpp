@@ -235,8 +235,10 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
   if (stdout_path.empty() && pipe(pipe_ends) != 0) {
     return {-1, -1};
   }
+  const SignalsHeldOverFork held;
   const pid_t child = fork();
   if (child == 0) {
+    DefaultSignalsForExec();
     const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
@@ -244,9 +246,6 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
     dup2(null, STDERR_FILENO);
     const rlimit no_core{0, 0};
     (void)setrlimit(RLIMIT_CORE, &no_core);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-      (void)signal(signal_number, SIG_DFL);
-    }
     if (chdir(dir.path().c_str()) != 0) {
       _exit(126);
     }

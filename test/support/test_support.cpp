@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -157,6 +158,23 @@ std::string ProgramPath(const std::string& program) {
   return resolved == nullptr ? std::string() : std::string(resolved);
 }
 
+SignalsHeldOverFork::SignalsHeldOverFork() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeldOverFork::~SignalsHeldOverFork() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+void DefaultSignalsForExec() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    static_cast<void>(signal(signal_number, SIG_DFL));
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::move(words)) {
   for (std::string& word : words_) {
     pointers_.push_back(word.data());
@@ -176,8 +194,10 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
   words.insert(words.end(), options.args.begin(), options.args.end());
   ArgumentVector argv(std::move(words));
 
+  std::optional<SignalsHeldOverFork> held(std::in_place);
   const pid_t child = fork();
   if (child == 0) {
+    DefaultSignalsForExec();
     setsid();  // no controlling terminal: the test never clears the developer's screen
     dup2(in[0], STDIN_FILENO);
     if (!options.stdout_path.empty()) {
@@ -200,6 +220,7 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     execve(program.c_str(), argv.data(), environment.Pointers());
     _exit(127);
   }
+  held.reset();
   close(in[0]);
   close(out[1]);
   close(err[1]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cctype>
 #include <functional>
@@ -49,6 +50,24 @@ std::string Joined(const std::vector<std::string>& parts);
 
 // The program's path with every link resolved, as the dump names it; empty when it has none.
 std::string ProgramPath(const std::string& program);
+
+// Holds every signal off in the parent from fork until it goes out of scope, so that a signal
+// sent to a new child before it has called DefaultSignalsForExec is not lost to a disposition
+// the test process inherited (a shell's background job ignores SIGINT and SIGQUIT).
+class SignalsHeldOverFork {
+ public:
+  SignalsHeldOverFork();
+  ~SignalsHeldOverFork();
+  SignalsHeldOverFork(const SignalsHeldOverFork&) = delete;
+  SignalsHeldOverFork& operator=(const SignalsHeldOverFork&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// In a child between fork and exec: every signal to its default and none held, as a shell
+// starts a program. Async-signal-safe.
+void DefaultSignalsForExec();
 
 // Words as execve and getopt take them: pointers to each, then a null. It owns the words.
 class ArgumentVector {
