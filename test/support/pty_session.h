@@ -100,4 +100,7 @@ testing::AssertionResult SameBytes(std::string_view actual, std::string_view exp
 // fresh one from the system; printed either way.
 std::uint32_t DrawnTestSeed();
 
+// Success when the two settings agree in every flag and control character; else what differs.
+::testing::AssertionResult SameSettings(const termios& now, const termios& before);
+
 }  // namespace testing_support
