@@ -48,7 +48,12 @@ ListReading ReadListAsARun(std::string_view bytes) {
   const std::uint16_t lines = DrawableLines(reading.count);
   std::array<char, kEntryCapacity> line{};
   for (std::uint16_t k = 0; k < lines; ++k) {
-    reading.entry_starts.push_back(TextFileOffset(file));
+    // Where the entry's text begins: past the line feeds the reader drops before it.
+    std::size_t start = TextFileOffset(file);
+    while (start < bytes.size() && bytes[start] == '\n') {
+      ++start;
+    }
+    reading.entry_starts.push_back(start);
     ReadFileLine(file, line);
     reading.entries.emplace_back(EntryText(std::string_view(line.data(), line.size())));
   }

@@ -39,7 +39,7 @@ struct ListReading {
   std::string token;            // the text the count was read from
   std::size_t token_start = 0;  // where it begins in the bytes; their size when there is none
   std::size_t count_stop = 0;   // just past what reading the count took
-  // For each draw 1 to the count, the entry it gives and where its reading began in the bytes.
+  // For each draw 1 to the count, the entry it gives and where its text begins in the bytes.
   std::vector<std::string> entries;
   std::vector<std::size_t> entry_starts;
 };

@@ -26,8 +26,9 @@ struct FaultCase {
   std::string bytes;
   std::size_t line;     // where --check-lists names the fault
   std::string fault;    // part of what it says there
-  bool stays;           // a fault --fix-list leaves for the user, and reports
-  bool across = false;  // a fault of two lists together, beyond a fix of one file
+  bool stays;            // a fault --fix-list leaves for the user, and reports
+  bool across = false;   // a fault of two lists together, beyond a fix of one file
+  bool refused = false;  // a fault --fix-list cannot mend: the file is left as it is
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
@@ -60,30 +61,49 @@ const std::vector<FaultCase> kFaults = {
     {"a count that is no number", "lastname.lst", "3x\r\nA\r\nB\r\n", 1, "not a well-formed number", false},
     {"a count above 32767", "lastname.lst", "40000\r\nA\r\nB\r\n", 1, "outside 1 to 32767", false},
     {"a count of 0", "lastname.lst", "0\r\nA\r\n", 1, "outside 1 to 32767", false},
-    {"an empty file", "lastname.lst", "", 1, "no count line", false},
-    // As some editors save UTF-8: the count still reads, and the fix must not make it an entry.
-    {"a byte order mark", "lastname.lst", "\xEF\xBB\xBF" "3\r\nA\r\nB\r\nC\r\n", 1, "byte order mark", false},
+    {"an empty file", "lastname.lst", "", 1, "holds no count and no entry", false},
+    // As some editors save UTF-8: before an entry, it makes the entry the count.
+    {"a byte order mark", "lastname.lst", "\xEF\xBB\xBF" "Ashwood\r\nBrenner\r\n", 1, "byte order mark", false},
     {"a name appended, count not raised", "lastname.lst", "2\r\nA\r\nB\r\nZzyzx\r\n", 4, "never drawn", false},
     {"a count above the lines", "lastname.lst", "5\r\nA\r\nB\r\nC\r\n", 1, "above the 3 entries", false},
     {"an empty line", "lastname.lst", "3\r\nA\r\n\r\nB\r\n", 3, "empty line", false},
     {"a blank line", "guyname.lst", "3\r\nA\r\n \t\r\nB\r\n", 3, "blank line", false},
-    {"an empty line before the count", "guyname.lst", "\r\n2\r\nA\r\nB\r\n", 1, "empty line before the count", false},
-    {"trailing blanks", "lastname.lst", "2\r\nSmith  \r\nB\r\n", 2, "blanks after \"Smith\"", false},
-    {"leading blanks", "persnlty.lst", "2\r\n\tcalm\r\nB\r\n", 2, "blanks before \"calm\"", false},
-    {"a line longer than 80 bytes", "persnlty.lst", "2\r\nA\r\n" + kLong + "\r\n", 3, "85 bytes, 80 or more: it reads as 2 entries", true},
+    {"a trailing empty line", "guyname.lst", "2\r\nA\r\nB\r\n\r\n", 4, "empty line", false},
+    {"a Ctrl-Z inside a line", "lastname.lst", "2\r\nAlpha\x1a" "Beta\r\nGamma\r\n", 2, "a Ctrl-Z at byte 6", false},
+    {"a count line of 81 characters", "lastname.lst", std::string(80, '0') + "2\r\nA\r\nB\r\n", 1, "80 or more", false},
+    {"a blank between the sign and the count", "lastname.lst", "+ 2\r\nA\r\nB\r\n", 1, "a blank after its sign", false},
+    {"a zero byte", "lastname.lst", std::string("2\r\nA\0sh\r\nB\r\n", 12), 2, "a zero byte at byte 2", false},
+    {"trailing blanks", "lastname.lst", "2\r\nSmith  \r\nB\r\n", 2, "blanks after 'Smith'", false},
+    {"leading blanks", "persnlty.lst", "2\r\n\tcalm\r\nB\r\n", 2, "blanks before 'calm'", false},
+    {"a line longer than 80 bytes", "persnlty.lst", "2\r\nA\r\n" + kLong + "\r\n", 3, "85 bytes, 80 or more: it reads as 2 entries", true, false, true},
     // Its line end is read as an empty entry of its own, and the last name is never drawn.
     {"a line of exactly 80 bytes", "lastname.lst", "2\r\n" + std::string(80, 'x') + "\r\nB\r\n", 2,
-     "80 bytes, 80 or more: it reads as 2 entries, the last one empty,", true},
-    {"the 80th byte cuts a character", "persnlty.lst", "1\r\n" + kCutCharacter + "\r\n", 2, "cuts a UTF-8 character", true},
+     "80 bytes, 80 or more: it reads as 2 entries, the last one empty,", true, false, true},
+    {"the 80th byte cuts a character", "persnlty.lst", "1\r\n" + kCutCharacter + "\r\n", 2, "cuts a UTF-8 character", true, false, true},
     {"a colour sequence", "lastname.lst", "2\r\nAn\x1b[31mn\r\nB\r\n", 2, "control character 0x1B at byte 3", true},
     {"a C1 control", "lastname.lst", "2\r\nA\xc2\x9b" "n\r\nB\r\n", 2, "control character U+009B at byte 2", true},
     {"a Latin-1 byte", "elfguy.lst", "2\r\nCaf\xe9\r\nB\r\n", 2, "byte 0xE9 at byte 4 is not UTF-8", true},
-    {"a repeated name", "elflast.lst", "3\r\nAra\r\nBel\r\nAra\r\n", 4, "repeats line 2 (\"Ara\")", true},
+    {"a repeated name", "elflast.lst", "3\r\nAra\r\nBel\r\nAra\r\n", 4, "repeats line 2 ('Ara')", true},
     {"a trait too wide for the sheet", "persnlty.lst", "1\r\n" + std::string(68, 't') + "\r\n", 2, "81 columns", true},
     {"a name pair too wide for the sheet", "lastname.lst", "1\r\n" + std::string(60, 'n') + "\r\n", 2,
-     "with \"guyname three\" of guyname.lst (line 4), the NAME line takes 81 columns", true, true},
+     "with 'guyname three' of guyname.lst (line 4), the NAME line takes 81 columns", true, true},
 };
 // clang-format on
+
+// A copy of the program that any user may run: the build's own may lie in a folder that only
+// its owner can enter.
+class ProgramForOthers {
+ public:
+  ProgramForOthers() {
+    chmod(dir_.path().c_str(), 0755);
+    std::filesystem::copy_file(kProgram, dir_.File("folkforge"));
+    chmod(dir_.File("folkforge").c_str(), 0755);
+  }
+  [[nodiscard]] std::string path() const { return dir_.File("folkforge"); }
+
+ private:
+  TempDir dir_;
+};
 
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
   return RunBinary(kProgram, dir.path(), RunOptions{.args = args});
@@ -124,7 +144,7 @@ TEST_P(FaultTest, CheckNamesTheFaultAndItsLine) {
   const std::size_t next = checked.out.find(".lst: ", own + c.file.size() + 2);
   const std::string part = checked.out.substr(own, next == std::string::npos ? next : next - own);
   EXPECT_TRUE(NamesProblem(part, c.line, c.fault));
-  EXPECT_THAT(checked.out, HasSubstr("1 of 14 lists have problems.\n"));
+  EXPECT_THAT(checked.out, HasSubstr("1 of the 14 lists has problems.\n"));
   // Nothing of the list's own bytes reaches the report raw.
   for (const char ch : checked.out) {
     EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << "control byte in the report";
@@ -134,12 +154,14 @@ TEST_P(FaultTest, CheckNamesTheFaultAndItsLine) {
 TEST_P(FaultTest, FixMendsWhatItCanReportsTheRestAndEveryEntryIsDrawn) {
   const FaultCase& c = GetParam();
   const RunResult fixed = RunIn(lists_, {"--fix-list", lists_.File(c.file)});
-  if (c.bytes.empty()) {
-    // Nothing to keep and nothing to count: left for the user.
+  if (c.bytes.empty() || c.refused) {
+    // Nothing to keep and nothing to count, or a line a run would split: left for the user.
     EXPECT_EQ(ExitCode(fixed), 1);
-    EXPECT_THAT(fixed.err, HasSubstr("it holds no entries"));
-    EXPECT_EQ(lists_.Read(c.file), "");
+    EXPECT_THAT(fixed.err, HasSubstr(c.refused ? "or more, which a run reads as more than one entry; shorten it"
+                                               : "it holds no entries"));
+    EXPECT_EQ(lists_.Read(c.file), c.bytes);
     EXPECT_FALSE(lists_.Exists(c.file + "~"));
+    EXPECT_TRUE(NamesProblem(Check().out, c.line, c.fault));
     return;
   }
   EXPECT_EQ(ExitCode(fixed), c.stays && !c.across ? 1 : 0) << fixed.out << fixed.err;
@@ -236,6 +258,10 @@ TEST(CheckListsTest, EveryNameTooWideForTheSheetIsNamed) {
 }
 
 TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "drops to nobody, which needs root";
+  }
+  const ProgramForOthers program;
   TempDir dir;
   WriteFixtureLists(dir);
   std::filesystem::remove(dir.File("guyname.lst"));
@@ -246,14 +272,16 @@ TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   chmod(dir.File("wolfguy.lst").c_str(), 0);
   chmod(dir.path().c_str(), 0755);
   const RunResult checked =
-      RunBinary(kProgram, dir.path(), RunOptions{.uid = 65534, .args = {"--lists", dir.path(), "--check-lists"}});
+      RunBinary(program.path(), dir.path(), RunOptions{.uid = 65534, .args = {"--lists", dir.path(), "--check-lists"}});
   EXPECT_EQ(ExitCode(checked), 1);
-  EXPECT_THAT(checked.out, HasSubstr("guyname.lst: missing\n  missing: a run that needs it stops with status 162"));
+  EXPECT_THAT(checked.out, HasSubstr("guyname.lst: missing\n  missing: a run that needs it stops with status 162; put a "
+                                     "guyname.lst in " +
+                                     dir.path() + "\n"));
   EXPECT_THAT(checked.out, HasSubstr("elfguy.lst: " + dir.File("elfguy.lst") + "\n  is a folder, not a list file"));
   EXPECT_THAT(checked.out, HasSubstr("dbnames.lst: " + dir.File("dbnames.lst") + "\n  is a FIFO, not a list file"));
   EXPECT_THAT(checked.out,
               HasSubstr("wolfguy.lst: " + dir.File("wolfguy.lst") + "\n  cannot be read: Permission denied"));
-  EXPECT_THAT(checked.out, HasSubstr("4 of 14 lists have problems.\n"));
+  EXPECT_THAT(checked.out, HasSubstr("4 of the 14 lists have problems.\n"));
 }
 
 TEST(CheckListsTest, TheLookupsPathAndAHiddenInstalledList) {
@@ -275,6 +303,7 @@ TEST(CheckListsTest, AFolderTheUserCannotEnterIsPassedOverAsARunPassesIt) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "runs as root dropping to an ordinary user";
   }
+  const ProgramForOthers program;
   TempDir dir;
   WriteFixtureLists(dir);
   for (const char* folder : {"cwd", "home/folkforge", "data/folkforge"}) {
@@ -289,12 +318,12 @@ TEST(CheckListsTest, AFolderTheUserCannotEnterIsPassedOverAsARunPassesIt) {
   const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", dir.File("home")},
                                                   {"XDG_DATA_DIRS", dir.File("data")}};
   const RunResult checked =
-      RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"--check-lists"}});
+      RunBinary(program.path(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"--check-lists"}});
   EXPECT_EQ(ExitCode(checked), 0) << checked.out;
   EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + dir.File("data/folkforge/lastname.lst") + ", 3 entries\n"));
   EXPECT_THAT(checked.out, Not(HasSubstr(dir.File("home"))));
   const RunResult run =
-      RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"-s", "1", "1"}});
+      RunBinary(program.path(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"-s", "1", "1"}});
   EXPECT_EQ(ExitCode(run), 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("NAME: lastname "));
 }
@@ -306,7 +335,7 @@ TEST(CheckListsTest, PathsWithControlsAreEscaped) {
   const RunResult checked = RunIn(dir, {"--lists", folder, "--check-lists"});
   EXPECT_EQ(ExitCode(checked), 1);
   EXPECT_THAT(checked.out, Not(HasSubstr("\x1b")));
-  EXPECT_THAT(checked.out, HasSubstr("14 of 14 lists have problems."));
+  EXPECT_THAT(checked.out, HasSubstr("14 of the 14 lists have problems."));
 }
 
 TEST(CheckListsTest, UsageErrors) {
