@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,6 +22,7 @@ namespace {
 using namespace testing_support;
 using ::testing::HasSubstr;
 using ::testing::Not;
+namespace fs = std::filesystem;
 
 struct FaultCase {
   const char* what;
@@ -353,6 +357,115 @@ TEST(CheckListsTest, UsageErrors) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(dir.Exists("x"));
+}
+
+// The NAME line's own words and the widest first name ("girlname three") take 22 columns: a
+// last name of 58 fills the sheet's 80 exactly, one of 59 does not fit.
+TEST(CheckListsTest, ANameLineOfExactlyTheSheetsWidthPasses) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  dir.Write("lastname.lst", "1\r\n" + std::string(58, 'n') + "\r\n");
+  const RunResult fits = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(fits), 0) << fits.out;
+  dir.Write("lastname.lst", "1\r\n" + std::string(59, 'n') + "\r\n");
+  const RunResult wide = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(wide), 1);
+  EXPECT_TRUE(NamesProblem(wide.out, 2,
+                           "with 'girlname three' of girlname.lst (line 4), the NAME line takes 81 columns, more "
+                           "than the 80 of a sheet line; shorten the name to 58 columns"));
+}
+
+// The old end-of-file mark after the last line is no line: the list is in shape, a mend drops it.
+TEST(CheckListsTest, TheOldEndOfFileMarkIsLetBe) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  dir.Write("lastname.lst", "3\r\nAlpha\r\nBeta\r\nGamma\r\n\x1a");
+  const RunResult checked = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(checked), 0) << checked.out;
+  EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + dir.File("lastname.lst") + ", 3 entries\n"));
+  const RunResult fixed = RunIn(dir, {"--fix-list", dir.File("lastname.lst")});
+  EXPECT_EQ(ExitCode(fixed), 0) << fixed.err;
+  EXPECT_THAT(fixed.out, HasSubstr("mended (the end-of-file mark (Ctrl-Z) dropped)"));
+  EXPECT_EQ(dir.Read("lastname.lst"), "3\r\nAlpha\r\nBeta\r\nGamma\r\n");
+}
+
+// A folder whose paths are longer than the system opens is passed over by a run, and by the
+// check: the lists are those of the next folder.
+TEST(CheckListsTest, AFolderPathTooLongToOpenIsPassedOver) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  fs::create_directories(dir.File("data/folkforge"));
+  for (const std::string& name : ListFileNames()) {
+    fs::rename(dir.File(name), dir.File("data/folkforge/" + name));
+  }
+  fs::create_directory(dir.File("cwd"));
+  const std::string too_long = "/" + std::string(PATH_MAX, 'x');
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", too_long}, {"XDG_DATA_DIRS", dir.File("data")}};
+  const RunResult checked = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"--check-lists"}});
+  EXPECT_EQ(ExitCode(checked), 0) << checked.out.substr(0, 2000);
+  EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + dir.File("data/folkforge/lastname.lst") + ", 3 entries\n"));
+  const RunResult run = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"-s", "1", "1"}});
+  EXPECT_EQ(ExitCode(run), 0) << run.err.substr(0, 2000);
+}
+
+// A huge list, under a limit on memory that a run keeps to easily: a report and status 1 from
+// both list tools, never an abort.
+TEST(CheckListsTest, AHugeListGivesAReportNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on memory";
+#else
+  TempDir dir;
+  WriteFixtureLists(dir);
+  {
+    const int fd = open(dir.File("lastname.lst").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "3\r\nA\r\nB\r\nC\r\n", 12), 12);
+    ASSERT_EQ(ftruncate(fd, off_t{3} << 30U), 0);  // sparse: 3 GB that take no room
+    close(fd);
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--lists", dir.path(), "--check-lists"},
+                                             {"--fix-list", dir.File("lastname.lst")}}) {
+    std::vector<std::string> shell = {"-c", R"(ulimit -v 2000000; exec "$0" "$@")", kProgram};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const RunResult run = RunBinary("/bin/sh", dir.path(), RunOptions{.args = shell});
+    EXPECT_EQ(ExitCode(run), 1) << args[0] << run.err;
+    EXPECT_THAT(run.out + run.err, HasSubstr("holds more than 16 MiB")) << args[0];
+    EXPECT_THAT(run.err, Not(HasSubstr("terminate"))) << args[0];
+  }
+#endif
+}
+
+// Every path in a report as arguments are in usage errors: a control sequence in a folder's
+// name shows as its escapes, in the check's report and in a run's failure report.
+TEST(CheckListsTest, PathsInEveryReportAreEscaped) {
+  TempDir dir;
+  const std::string folder = dir.File("camp\x1b]0;PWNED\x07");
+  fs::create_directories(folder + "/folkforge");
+  WriteFixtureLists(dir);
+  for (const std::string& name : ListFileNames()) {
+    fs::rename(dir.File(name), folder + "/folkforge/" + name);
+  }
+  ASSERT_EQ(chmod((folder + "/folkforge/lastname.lst").c_str(), 0), 0);
+  fs::create_directory(dir.File("cwd"));
+  const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", folder}};
+  const std::string shown = dir.path() + "/camp\\033]0;PWNED\\007/folkforge";
+  const RunResult run = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"-s", "1", "1"}});
+  if (geteuid() != 0) {
+    EXPECT_EQ(ExitCode(run), 162);
+    EXPECT_THAT(run.err, HasSubstr("Open : " + shown + "/lastname.lst. Dos Error Code 5\n"));
+    EXPECT_THAT(run.err, Not(HasSubstr("\x1b")));
+  }
+  // Root reads a file of mode 0: a folder in its place refuses everyone.
+  fs::remove(folder + "/folkforge/lastname.lst");
+  fs::create_directory(folder + "/folkforge/lastname.lst");
+  const RunResult refused = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"-s", "1", "1"}});
+  EXPECT_EQ(ExitCode(refused), 162);
+  EXPECT_THAT(refused.err, HasSubstr("Open : " + shown + "/lastname.lst. Dos Error Code 5\n"));
+  EXPECT_THAT(refused.err + refused.out, Not(HasSubstr("\x1b")));
+  const RunResult checked = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"--check-lists"}});
+  EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + shown + "/lastname.lst\n  is a folder"));
+  EXPECT_THAT(checked.out, Not(HasSubstr("\x1b")));
 }
 
 }  // namespace
