@@ -79,14 +79,16 @@ FoundList Locate(std::string_view name) {
     }
     list.path = path;
     if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) + " (a run stops with status " +
-                                      std::to_string(kFileOpenFailed) + "); make it readable, or remove it"});
+      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
+                                      " (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                      "); make it readable, or remove it"});
       break;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) + ", not a list file (a run stops with status " +
-                                      std::to_string(kFileOpenFailed) + "); put a list file in its place"});
+      list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
+                                      ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                      "); put a list file in its place"});
       close(fd);
       break;
     }
@@ -107,8 +109,9 @@ FoundList Locate(std::string_view name) {
   if (k == folders.size()) {
     // With --lists, that one folder is the lookup.
     const std::string where = folders.size() == 1 && !folders[0].empty() ? Shown(folders[0])
-                              : folders.size() == 1 ? std::string("the current folder")
-                                                    : std::string("one of the list folders (folkforge --help names them)");
+                              : folders.size() == 1
+                                  ? std::string("the current folder")
+                                  : std::string("one of the list folders (folkforge --help names them)");
     list.problems.push_back({0, "missing: a run that needs it stops with status " + std::to_string(kFileOpenFailed) +
                                     "; put a " + std::string(name) + " in " + where});
     return list;

@@ -98,20 +98,16 @@ Failure WriteLike(const std::string& target, std::string_view bytes, int like_fd
   temporary = pattern;
   Failure failed;
   struct stat made {};
-  if (!WriteAll(fd, bytes)) {
+  if (!WriteAll(fd, bytes) || fstat(fd, &made) != 0) {
     failed = Reason("cannot write " + Shown(pattern));
-  } else if (fstat(fd, &made) != 0) {
-    failed = Reason("cannot write " + Shown(pattern));
-  } else if ((made.st_uid != like.st_uid || made.st_gid != like.st_gid) &&
-             fchown(fd, like.st_uid, like.st_gid) != 0) {
+  } else if ((made.st_uid != like.st_uid || made.st_gid != like.st_gid) && fchown(fd, like.st_uid, like.st_gid) != 0) {
     // Only root gives a file away; a member of the list's group can still keep the group.
     if (errno != EPERM || (made.st_gid != like.st_gid && fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0)) {
       failed = "it belongs to user " + std::to_string(like.st_uid) + " and group " + std::to_string(like.st_gid) +
                ", and a new file written by this user can keep neither; mend it as its owner";
     } else {
-      note = "the mended file belongs to user " + std::to_string(made.st_uid) + ", not " +
-             std::to_string(like.st_uid) + " (only root can give a file away); the group " +
-             std::to_string(like.st_gid) + " and the mode are kept";
+      note = "the mended file belongs to user " + std::to_string(made.st_uid) + ", not " + std::to_string(like.st_uid) +
+             " (only root can give a file away); the group " + std::to_string(like.st_gid) + " and the mode are kept";
     }
   }
   // After the owner: a change of owner clears the set-ID bits. Then the ACL, which sets the
@@ -213,13 +209,13 @@ Failure ReadRegular(const std::string& target, std::string& bytes, struct stat& 
   if (!S_ISREG(info.st_mode)) {
     return "not a regular file";
   }
-  if (const int read_error = ReadRest(fd, bytes); read_error == EFBIG) {
-    return "left as it is: it holds more than " + std::to_string(kMaxListBytes >> 20U) + " MiB, far more than a list of " +
-           std::to_string(kMaxListCount) + " entries needs; is it the list it should be?";
-  } else if (read_error != 0) {
-    return std::strerror(read_error);
+  const int read_error = ReadRest(fd, bytes);
+  if (read_error == EFBIG) {
+    return "left as it is: it holds more than " + std::to_string(kMaxListBytes >> 20U) +
+           " MiB, far more than a list of " + std::to_string(kMaxListCount) +
+           " entries needs; is it the list it should be?";
   }
-  return {};
+  return read_error == 0 ? Failure{} : std::strerror(read_error);
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -302,8 +298,9 @@ bool FixOne(const std::string& file, std::string& report, std::string& errors) {
     errors += shown + ": left as it is: " + failed + "\n";
     return false;
   }
-  report += shown + ": mended (" + Joined(mended.changes) + ")" + (left.empty() ? "" : ", but " + ProblemsLeft(left.size())) +
-            "; the old file is " + Shown(target + "~") + "\n";
+  report += shown + ": mended (" + Joined(mended.changes) + ")" +
+            (left.empty() ? "" : ", but " + ProblemsLeft(left.size())) + "; the old file is " + Shown(target + "~") +
+            "\n";
   if (!note.empty()) {
     report += "  note: " + note + "\n";
   }
@@ -373,7 +370,7 @@ MendedList MendList(std::string_view bytes) {
                          std::to_string(kEntryCapacity - 1) + " bytes, then mend the list";
         return mended;
       }
-      entries.push_back(std::string(TrimBlanks(text)));
+      entries.emplace_back(TrimBlanks(text));
     }
   }
   if (entries.empty()) {

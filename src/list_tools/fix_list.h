@@ -9,7 +9,7 @@
 struct MendedList {
   std::string bytes;  // the new file; empty when it is to be left as it is
   std::size_t entries = 0;
-  std::string refused;  // why the file is left as it is, when it is
+  std::string refused;               // why the file is left as it is, when it is
   std::vector<std::string> changes;  // what the mend changed, for the report
 };
 

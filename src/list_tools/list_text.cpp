@@ -42,9 +42,8 @@ bool IsNumber(std::string_view token) {
 
 // Digits, or a sign and digits: the start of what is meant as a count.
 bool LooksLikeNumber(std::string_view token) {
-  return !token.empty() &&
-         (IsDigit(token.front()) || (token.size() > 1 && (token.front() == '+' || token.front() == '-') &&
-                                     IsDigit(token[1])));
+  return !token.empty() && (IsDigit(token.front()) ||
+                            (token.size() > 1 && (token.front() == '+' || token.front() == '-') && IsDigit(token[1])));
 }
 
 // The value of a number that IsNumber accepts, held at kMaxListCount + 1 above; negative as 0.
@@ -110,8 +109,8 @@ void LineEndProblems(const std::vector<ListLine>& lines, std::vector<ListProblem
   }
   const std::string remedy = "save the file with CR LF line ends " + std::string(kFixDoes);
   if (first_lf != 0 && first_other == 0) {
-    found.push_back({first_lf, "lines end with a line feed alone, so a run reads the entries run together as one; " +
-                                   remedy});
+    found.push_back(
+        {first_lf, "lines end with a line feed alone, so a run reads the entries run together as one; " + remedy});
   } else if (first_lf != 0) {
     found.push_back({first_lf, "ends with a line feed alone, but line " + Number(first_other) + " with " +
                                    EndsText(lines[first_other - 1].end) +
@@ -153,23 +152,30 @@ void TextProblems(std::string_view text, std::size_t line, std::string_view path
     const std::string at = " at byte " + Number(k + 1);
     if (length == 0) {
       if (!not_utf8) {
-        const std::string file = path.empty() ? std::string("FILE") : Quote(path, kQuotePathColumns);
-        found.push_back({line, "byte 0x" + Hex(byte, 2) + at +
-                                   " is not UTF-8 (the text format and a UTF-8 terminal show it wrongly); convert "
-                                   "the file, for one saved as Latin-1 or Windows-1252: iconv -f WINDOWS-1252 -t "
-                                   "UTF-8 " +
-                                   file + " > " + file + ".utf8, then put that in its place"});
+        // The command as a shell takes it: the path in single quotes.
+        const std::string file = path.empty() ? std::string("FILE") : Quoted(path, kQuotePathColumns);
+        std::string what = "byte 0x" + Hex(byte, 2);
+        what += at;
+        what +=
+            " is not UTF-8 (the text format and a UTF-8 terminal show it wrongly); convert the file, for one "
+            "saved as Latin-1 or Windows-1252: iconv -f WINDOWS-1252 -t UTF-8 ";
+        what += file;
+        what += " > ";
+        what += path.empty() ? std::string("NEW") : Quoted(std::string(path) + ".utf8", kQuotePathColumns);
+        what += ", then put that in its place";
+        found.push_back({line, what});
         not_utf8 = true;
       }
       ++k;
       continue;
     }
     const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
-    if (!control && cp != 0 && cp != static_cast<unsigned char>(kCtrlZ) &&
-        IsControlCharacter(text.substr(k, length))) {
-      const std::string name = cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
-      found.push_back(
-          {line, "control character " + name + at + " (shown as '?' on a terminal, passed on raw to files); remove it"});
+    if (!control && cp != 0 && cp != static_cast<unsigned char>(kCtrlZ) && IsControlCharacter(text.substr(k, length))) {
+      std::string what = "control character ";
+      what += cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
+      what += at;
+      what += " (shown as '?' on a terminal, passed on raw to files); remove it";
+      found.push_back({line, what});
       control = true;
     }
     k += length;
@@ -232,18 +238,17 @@ bool CountProblems(std::string_view bytes, const ListReading& run, const EditorV
   if (IsSignApart(count_line.text)) {
     found.push_back({line, "the count " + Quoted(TrimBlanks(count_line.text)) +
                                " has a blank after its sign, so a run reads it as " + std::to_string(run.count) +
-                               " and every draw gives an empty name; write the number alone " +
-                               std::string(kFixDoes)});
+                               " and every draw gives an empty name; write the number alone " + std::string(kFixDoes)});
     return false;
   }
   if (!LooksLikeNumber(token)) {
-    found.push_back({line, "no count line: " + Quoted(TrimBlanks(count_line.text)) +
-                               " stands where the number of entries belongs and is read as the count " +
-                               std::to_string(run.count) +
-                               (DrawableLines(run.count) == 0 ? ", so every draw gives an empty name"
-                                                              : ", so it is never drawn itself") +
-                               "; put the number of entries on a line of its own before the entries (folkforge "
-                               "--fix-list adds it)"});
+    found.push_back(
+        {line,
+         "no count line: " + Quoted(TrimBlanks(count_line.text)) +
+             " stands where the number of entries belongs and is read as the count " + std::to_string(run.count) +
+             (DrawableLines(run.count) == 0 ? ", so every draw gives an empty name" : ", so it is never drawn itself") +
+             "; put the number of entries on a line of its own before the entries (folkforge "
+             "--fix-list adds it)"});
     return false;
   }
   if (run.token.size() >= kTokenCapacity) {
@@ -274,9 +279,10 @@ bool CountProblems(std::string_view bytes, const ListReading& run, const EditorV
   if (run.count_stop == token_stop + 1 && (IsBlank(bytes[token_stop]) || bytes[token_stop] == kCtrlZ)) {
     const std::string_view rest = count_line.text.substr(run.count_stop - count_line.start);
     if (TrimBlanks(rest).empty()) {
-      found.push_back({line, "blanks after the count make the rest of its line the first entry, an empty name, "
-                             "and push the last entry out; remove them " +
-                                 std::string(kFixDoes)});
+      found.push_back({line,
+                       "blanks after the count make the rest of its line the first entry, an empty name, "
+                       "and push the last entry out; remove them " +
+                           std::string(kFixDoes)});
     } else {
       found.push_back({line, "text after the count (" + Quoted(TrimBlanks(rest)) +
                                  ") becomes the first entry and pushes the last one out; put the count alone on "
@@ -362,7 +368,7 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
     found.push_back({1,
                      "the file starts with a byte order mark (bytes EF BB BF), which a run reads as part of the "
                      "first line; save it as UTF-8 without one " +
-                     std::string(kFixDoes)});
+                         std::string(kFixDoes)});
   }
   LineEndProblems(lines, found);
   const bool comparable = CountProblems(bytes, run, view, found);
@@ -405,8 +411,9 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
                                  std::string(kFixDoes)});
     }
     if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
-      found.push_back({line, "a zero byte at byte " + Number(at + 1) + " ends the entry there on every sheet (a run shows " +
-                                 Quoted(text.substr(0, at)) + "); remove it " + std::string(kFixDoes)});
+      found.push_back({line, "a zero byte at byte " + Number(at + 1) +
+                                 " ends the entry there on every sheet (a run shows " + Quoted(text.substr(0, at)) +
+                                 "); remove it " + std::string(kFixDoes)});
     }
     // The reader hands out 80 bytes at a time, and a line that fills them leaves its line end
     // for the next read: an empty entry after a line of exactly 80.
@@ -438,17 +445,17 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
   }
   judged.entries = entries;
   if (comparable && entries == 0) {
-    found.push_back({view.count_line + 1, "no entry follows the count, so every draw gives an empty name; write "
-                                          "one entry per line after it"});
+    found.push_back({view.count_line + 1,
+                     "no entry follows the count, so every draw gives an empty name; write "
+                     "one entry per line after it"});
   } else if (comparable && first_not_counted != 0) {
     found.push_back({first_not_counted, "never drawn: the count is " + std::to_string(run.count) + " but " +
                                             Number(entries) + " entries follow it; set the count to " +
                                             Number(entries)});
   } else if (comparable && static_cast<std::size_t>(run.count) > entries) {
-    found.push_back({view.count_line + 1, "the count " + std::to_string(run.count) + " is above the " +
-                                              Number(entries) +
-                                              " entries, so a draw can give an empty name; set the count to " +
-                                              Number(entries)});
+    found.push_back(
+        {view.count_line + 1, "the count " + std::to_string(run.count) + " is above the " + Number(entries) +
+                                  " entries, so a draw can give an empty name; set the count to " + Number(entries)});
   }
   // The reader is the judge: a list whose draws are not its lines is never in shape, even where
   // no rule above names why.

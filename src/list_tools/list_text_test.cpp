@@ -204,10 +204,10 @@ TEST(JudgeListTest, LongRepeatedLinesGiveAShortReport) {
 TEST(MendListTest, WhatChangedIsListed) {
   const MendedList mended = MendList("\xEF\xBB\xBF 2 \n\r\n  Ash wood \nBren\x1aner\n\x1a");
   EXPECT_EQ(mended.bytes, "3\r\nAsh wood\r\nBren\r\nner\r\n");
-  EXPECT_EQ(mended.changes, (std::vector<std::string>{"the byte order mark dropped",
-                                                      "the end-of-file mark (Ctrl-Z) dropped", "line ends made CR LF",
-                                                      "the count 2 \xE2\x86\x92 3", "1 empty or blank line dropped",
-                                                      "blanks trimmed on 1 line", "1 Ctrl-Z inside a line made a line end"}));
+  EXPECT_EQ(mended.changes, (std::vector<std::string>{
+                                "the byte order mark dropped", "the end-of-file mark (Ctrl-Z) dropped",
+                                "line ends made CR LF", "the count 2 \xE2\x86\x92 3", "1 empty or blank line dropped",
+                                "blanks trimmed on 1 line", "1 Ctrl-Z inside a line made a line end"}));
   EXPECT_EQ(MendList("Ash\r\n").changes, std::vector<std::string>{"the count 1 added"});
 }
 

@@ -33,7 +33,7 @@ struct ReadBuffer {
   bool end = false;
   std::size_t position = 0;
   std::size_t length = 0;
-  std::size_t before = 0;  // the file's bytes in earlier blocks
+  std::size_t before = 0;               // the file's bytes in earlier blocks
   const unsigned char* data = nullptr;  // the block: bytes, or the text of a file in memory
   std::array<unsigned char, std::size_t{64} * 1024> bytes{};
 };

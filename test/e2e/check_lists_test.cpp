@@ -1,11 +1,10 @@
 // --check-lists and --fix-list against faulty lists: each fault named with its line, mended
 // where it can be, and every entry of a mended list drawn in prep mode.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <climits>
 #include <filesystem>
@@ -28,8 +27,8 @@ struct FaultCase {
   const char* what;
   std::string file;
   std::string bytes;
-  std::size_t line;     // where --check-lists names the fault
-  std::string fault;    // part of what it says there
+  std::size_t line;      // where --check-lists names the fault
+  std::string fault;     // part of what it says there
   bool stays;            // a fault --fix-list leaves for the user, and reports
   bool across = false;   // a fault of two lists together, beyond a fix of one file
   bool refused = false;  // a fault --fix-list cannot mend: the file is left as it is
@@ -278,9 +277,10 @@ TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   const RunResult checked =
       RunBinary(program.path(), dir.path(), RunOptions{.uid = 65534, .args = {"--lists", dir.path(), "--check-lists"}});
   EXPECT_EQ(ExitCode(checked), 1);
-  EXPECT_THAT(checked.out, HasSubstr("guyname.lst: missing\n  missing: a run that needs it stops with status 162; put a "
-                                     "guyname.lst in " +
-                                     dir.path() + "\n"));
+  EXPECT_THAT(checked.out,
+              HasSubstr("guyname.lst: missing\n  missing: a run that needs it stops with status 162; put a "
+                        "guyname.lst in " +
+                        dir.path() + "\n"));
   EXPECT_THAT(checked.out, HasSubstr("elfguy.lst: " + dir.File("elfguy.lst") + "\n  is a folder, not a list file"));
   EXPECT_THAT(checked.out, HasSubstr("dbnames.lst: " + dir.File("dbnames.lst") + "\n  is a FIFO, not a list file"));
   EXPECT_THAT(checked.out,
@@ -423,9 +423,8 @@ TEST(CheckListsTest, AHugeListGivesAReportNotAnAbort) {
     ASSERT_EQ(ftruncate(fd, off_t{3} << 30U), 0);  // sparse: 3 GB that take no room
     close(fd);
   }
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--lists", dir.path(), "--check-lists"},
-                                             {"--fix-list", dir.File("lastname.lst")}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--lists", dir.path(), "--check-lists"}, {"--fix-list", dir.File("lastname.lst")}}) {
     std::vector<std::string> shell = {"-c", R"(ulimit -v 2000000; exec "$0" "$@")", kProgram};
     shell.insert(shell.end(), args.begin(), args.end());
     const RunResult run = RunBinary("/bin/sh", dir.path(), RunOptions{.args = shell});
@@ -444,7 +443,7 @@ TEST(CheckListsTest, PathsInEveryReportAreEscaped) {
   fs::create_directories(folder + "/folkforge");
   WriteFixtureLists(dir);
   for (const std::string& name : ListFileNames()) {
-    fs::rename(dir.File(name), folder + "/folkforge/" + name);
+    fs::rename(dir.File(name), fs::path(folder) / "folkforge" / name);
   }
   ASSERT_EQ(chmod((folder + "/folkforge/lastname.lst").c_str(), 0), 0);
   fs::create_directory(dir.File("cwd"));

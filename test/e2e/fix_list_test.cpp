@@ -4,13 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -46,6 +44,7 @@ const std::string kMended = "3\r\nAshwood\r\nBrenner\r\nCalloway\r\n";
 RunResult Fix(const TempDir& dir, const std::vector<std::string>& files, int uid = -1,
               const std::string& program = kProgram) {
   std::vector<std::string> args;
+  args.reserve(files.size());
   for (const std::string& file : files) {
     args.push_back("--fix-list=" + file);
   }
@@ -171,17 +170,18 @@ TEST(FixListTest, KeepsEveryTextFixesEveryLineEndAndSaysWhatIsLeft) {
   const std::string mended = "5\r\nAsh wood\r\nBren\tner\r\nCallo\r\nway\r\nBren\tner\r\n";
   EXPECT_EQ(dir.Read("persnlty.lst"), mended);
   EXPECT_EQ(dir.Read("persnlty.lst~"), old);
-  EXPECT_EQ(fixed.out,
-            "persnlty.lst: mended (the end-of-file mark (Ctrl-Z) dropped, line ends made CR LF, the count 7 \xE2\x86\x92 "
-            "5, 2 empty or blank lines dropped, blanks trimmed on 2 lines, 1 Ctrl-Z inside a line made a line end), "
-            "but 3 problems are left for you; the old file is " +
-                fs::canonical(dir.path()).string() +
-                "/persnlty.lst~\n"
-                "  line 3: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
-                "remove it\n"
-                "  line 6: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
-                "remove it\n"
-                "  line 6: repeats line 3 ('Bren\\011ner'), which makes it twice as likely; delete one of them\n");
+  EXPECT_EQ(
+      fixed.out,
+      "persnlty.lst: mended (the end-of-file mark (Ctrl-Z) dropped, line ends made CR LF, the count 7 \xE2\x86\x92 "
+      "5, 2 empty or blank lines dropped, blanks trimmed on 2 lines, 1 Ctrl-Z inside a line made a line end), "
+      "but 3 problems are left for you; the old file is " +
+          fs::canonical(dir.path()).string() +
+          "/persnlty.lst~\n"
+          "  line 3: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
+          "remove it\n"
+          "  line 6: control character 0x09 at byte 5 (shown as '?' on a terminal, passed on raw to files); "
+          "remove it\n"
+          "  line 6: repeats line 3 ('Bren\\011ner'), which makes it twice as likely; delete one of them\n");
   // Run again, the fix has nothing to mend and says what is left.
   const RunResult again = Fix(dir, {"persnlty.lst"});
   EXPECT_EQ(ExitCode(again), 1);
@@ -272,7 +272,14 @@ TEST(FixListTest, WhereNeitherOwnerNorGroupCanBeKeptTheListIsLeft) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"s.lst"});
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+// A shell command's exit status, its output in out.
+int Shell(const std::string& command, std::string* out = nullptr) {
+  const RunResult run = RunBinary("/bin/sh", "/", RunOptions{.args = {"-c", command}});
+  if (out != nullptr) {
+    *out = run.out;
+  }
+  return ExitCode(run);
+}
 
 TEST(FixListTest, AclEntriesAndExtendedAttributesAreKept) {
   TempDir dir;
@@ -287,12 +294,8 @@ TEST(FixListTest, AclEntriesAndExtendedAttributesAreKept) {
   }
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);  // group bits, and so the ACL mask, r--
   const auto acl = [&] {
-    const std::string out = dir.File("acl.txt");
-    EXPECT_EQ(Shell("getfacl -c '" + file + "' > '" + out + "' 2>/dev/null; getfattr -d '" + file + "' 2>/dev/null | "
-                    "grep -v '^#' >> '" + out + "'"),
-              0);
-    std::string text = dir.Read("acl.txt");
-    fs::remove(out);
+    std::string text;
+    EXPECT_EQ(Shell("getfacl -c '" + file + "' && getfattr -d '" + file + "' | grep -v '^#'", &text), 0);
     return text;
   };
   const std::string before = acl();
@@ -326,9 +329,9 @@ TEST(FixListTest, AFailedFixLeavesTheListAndTheOlderBackup) {
   ASSERT_GT(list.mended.size(), 2048U);
   dir.Write("a.lst", list.old_bytes);
   dir.Write("a.lst~", "older backup\r\n");
-  const RunResult fixed = RunBinary(
-      "/bin/sh", dir.path(),
-      RunOptions{.args = {"-c", R"(ulimit -f 4; exec "$0" "$@")", kProgram, "--fix-list", "a.lst"}});
+  const RunResult fixed =
+      RunBinary("/bin/sh", dir.path(),
+                RunOptions{.args = {"-c", R"(ulimit -f 4; exec "$0" "$@")", kProgram, "--fix-list", "a.lst"}});
   EXPECT_EQ(ExitCode(fixed), 1) << fixed.out;
   EXPECT_THAT(fixed.err, HasSubstr("a.lst: left as it is: cannot write "));
   EXPECT_THAT(fixed.err, HasSubstr("File too large"));
