@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -206,9 +207,15 @@ int CheckLists() {
   std::map<std::string_view, FoundList*> by_name;
   for (FoundList& list : lists) {
     by_name[list.name] = &list;
-    if (list.readable) {
+    if (!list.readable) {
+      continue;
+    }
+    try {
       list.judged = JudgeList(list.bytes, list.name, list.path);
       list.problems.insert(list.problems.end(), list.judged.problems.begin(), list.judged.problems.end());
+    } catch (const std::bad_alloc&) {
+      list.judged = {};
+      list.problems.push_back({0, "too large to check in the memory this run may use; is it the list it should be?"});
     }
   }
   NamePairProblems(by_name);

@@ -252,10 +252,10 @@ bool CountProblems(std::string_view bytes, const ListReading& run, const EditorV
     return false;
   }
   if (run.token.size() >= kTokenCapacity) {
-    found.push_back({line, "the count is " + Number(run.token.size()) + " characters or more, " +
-                               Number(kTokenCapacity) + " or more: a run reads the count from its first " +
-                               Number(kTokenCapacity) + reads +
-                               " and the rest of the line as the first entry; write the number alone, without "
+    found.push_back({line, "the count runs to " + Number(kTokenCapacity) +
+                               " characters or more: a run takes the count from its first " + Number(kTokenCapacity) +
+                               ", as " + std::to_string(run.count) +
+                               ", and the rest of the line as the first entry; write the number alone, without "
                                "leading zeros " +
                                std::string(kFixDoes)});
     return false;

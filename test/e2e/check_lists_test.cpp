@@ -73,7 +73,7 @@ const std::vector<FaultCase> kFaults = {
     {"a blank line", "guyname.lst", "3\r\nA\r\n \t\r\nB\r\n", 3, "blank line", false},
     {"a trailing empty line", "guyname.lst", "2\r\nA\r\nB\r\n\r\n", 4, "empty line", false},
     {"a Ctrl-Z inside a line", "lastname.lst", "2\r\nAlpha\x1a" "Beta\r\nGamma\r\n", 2, "a Ctrl-Z at byte 6", false},
-    {"a count line of 81 characters", "lastname.lst", std::string(80, '0') + "2\r\nA\r\nB\r\n", 1, "80 or more", false},
+    {"a count line of 81 characters", "lastname.lst", std::string(80, '0') + "2\r\nA\r\nB\r\n", 1, "the count runs to 80 characters or more", false},
     {"a blank between the sign and the count", "lastname.lst", "+ 2\r\nA\r\nB\r\n", 1, "a blank after its sign", false},
     {"a zero byte", "lastname.lst", std::string("2\r\nA\0sh\r\nB\r\n", 12), 2, "a zero byte at byte 2", false},
     {"trailing blanks", "lastname.lst", "2\r\nSmith  \r\nB\r\n", 2, "blanks after 'Smith'", false},
@@ -465,6 +465,21 @@ TEST(CheckListsTest, PathsInEveryReportAreEscaped) {
   const RunResult checked = RunBinary(kProgram, dir.File("cwd"), RunOptions{.env = env, .args = {"--check-lists"}});
   EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + shown + "/lastname.lst\n  is a folder"));
   EXPECT_THAT(checked.out, Not(HasSubstr("\x1b")));
+}
+
+// Eight repeated lines of 400 kB: each problem named once, the entry's text cut, a short report.
+TEST(CheckListsTest, LongRepeatedLinesGiveAShortReport) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  std::string bytes = "8\r\n";
+  for (int k = 0; k < 8; ++k) {
+    bytes += std::string(400'000, 'r') + "\r\n";
+  }
+  dir.Write("lastname.lst", bytes);
+  const RunResult checked = RunIn(dir, {"--lists", dir.path(), "--check-lists"});
+  EXPECT_EQ(ExitCode(checked), 1);
+  EXPECT_LT(checked.out.size(), 10'000U);
+  EXPECT_TRUE(NamesProblem(checked.out, 3, "repeats line 2 ('" + std::string(59, 'r') + "\xE2\x80\xA6')"));
 }
 
 }  // namespace
