@@ -347,11 +347,11 @@ TEST(FixListTest, ABreakAtAnyMomentLeavesTheListWholeAndNoTemporaryFile) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   const BigList list = ManyEntries(30000);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 24; ++round) {
     TempDir dir;
     dir.Write("a.lst", list.old_bytes);
     const int signal_number = std::array{SIGINT, SIGTERM, SIGHUP}[static_cast<std::size_t>(round % 3)];
-    const auto delay = std::uniform_int_distribution<int>(0, 30000)(random);
+    const auto delay = std::uniform_int_distribution<int>(0, 50000)(random);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
