@@ -1,0 +1,30 @@
+// A path in a report shows as arguments do in usage errors: a folder named with a control
+// sequence cannot act on the terminal the report reaches.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(ReportPathsTest, TheLogsNotKeptMessageEscapesItsPath) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  std::filesystem::create_directory(dir.File("camp\x1b]0;PWNED\x07"));
+  const RunResult full = RunBinary("/bin/sh", dir.path(),
+                                   RunOptions{.input = "k3\nk3\nk0\n",
+                                              .args = {"-c", R"(trap '' XFSZ; ulimit -f 0; exec "$0" "$@")", kProgram,
+                                                       "--seed", "7", "--log", "camp\x1b]0;PWNED\x07/night.txt"}});
+  EXPECT_EQ(ExitCode(full), 1);
+  EXPECT_EQ(full.err, "folkforge: --log: camp\\033]0;PWNED\\007/night.txt: File too large, 2 sheets not kept\n");
+  EXPECT_THAT(full.out, Not(HasSubstr("PWNED")));
+}
+
+}  // namespace
