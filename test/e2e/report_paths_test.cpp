@@ -27,4 +27,19 @@ TEST(ReportPathsTest, TheLogsNotKeptMessageEscapesItsPath) {
   EXPECT_THAT(full.out, Not(HasSubstr("PWNED")));
 }
 
+// At the table the failure report goes to the screen: there too the folder shows as escapes.
+TEST(ReportPathsTest, AtTheTableTheOpenReportEscapesItsPath) {
+  TempDir dir;
+  const std::string folder = dir.File("camp\x1b]0;PWNED\x07");
+  std::filesystem::create_directories(folder + "/folkforge/lastname.lst");
+  std::filesystem::create_directory(dir.File("cwd"));
+  const RunResult run = RunBinary(kProgram, dir.File("cwd"),
+                                  RunOptions{.input = "\n1\n", .env = {{"XDG_DATA_HOME", folder}}, .args = {}});
+  EXPECT_EQ(ExitCode(run), 162);
+  EXPECT_THAT(run.out, HasSubstr("Open : " + dir.path() +
+                                 "/camp\\033]0;PWNED\\007/folkforge/lastname.lst. Dos Error "
+                                 "Code 5\r\n"));
+  EXPECT_THAT(run.out + run.err, Not(HasSubstr("\x1b]0")));
+}
+
 }  // namespace
