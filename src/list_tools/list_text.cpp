@@ -379,10 +379,15 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
     const std::size_t line = k + 1;
     const std::string_view text = lines[k].text;
     const std::string_view trimmed = TrimBlanks(text);
+    const std::size_t stop = lines[k].start + text.size();
+    const auto first_draw = std::ranges::lower_bound(run.entry_starts, lines[k].start);
+    const auto after_draws = std::ranges::upper_bound(run.entry_starts, stop);
     if (trimmed.empty()) {
-      found.push_back({line, std::string(text.empty() ? "empty line, a draw can give an empty name"
-                                                      : "blank line, a draw can give a blank name") +
-                                 "; delete it"});
+      const bool drawn = after_draws != first_draw;
+      std::string what = text.empty() ? "empty line" : "blank line";
+      what += drawn ? (text.empty() ? ", a draw gives an empty name" : ", a draw gives a blank name")
+                    : ", which no draw reaches";
+      found.push_back({line, what + "; delete it"});
       continue;
     }
     ++entries;
@@ -391,9 +396,6 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
     }
     // The draws whose reading begins on this line: one that gives the line whole is the entry
     // the user sees.
-    const std::size_t stop = lines[k].start + text.size();
-    const auto first_draw = std::ranges::lower_bound(run.entry_starts, lines[k].start);
-    const auto after_draws = std::ranges::upper_bound(run.entry_starts, stop);
     if (after_draws - first_draw == 1 &&
         run.entries[static_cast<std::size_t>(first_draw - run.entry_starts.begin())] == text) {
       judged.whole.push_back({line, text});
