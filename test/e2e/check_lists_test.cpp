@@ -21,6 +21,7 @@ namespace {
 using namespace testing_support;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
 
 struct FaultCase {
@@ -33,8 +34,6 @@ struct FaultCase {
   bool across = false;   // a fault of two lists together, beyond a fix of one file
   bool refused = false;  // a fault --fix-list cannot mend: the file is left as it is
 };
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
 // A report line "  line N: ..." that says fault.
 ::testing::AssertionResult NamesProblem(const std::string& report, std::size_t line, const std::string& fault) {
@@ -92,21 +91,6 @@ const std::vector<FaultCase> kFaults = {
      "with 'guyname three' of guyname.lst (line 4), the NAME line takes 81 columns", true, true},
 };
 // clang-format on
-
-// A copy of the program that any user may run: the build's own may lie in a folder that only
-// its owner can enter.
-class ProgramForOthers {
- public:
-  ProgramForOthers() {
-    chmod(dir_.path().c_str(), 0755);
-    std::filesystem::copy_file(kProgram, dir_.File("folkforge"));
-    chmod(dir_.File("folkforge").c_str(), 0755);
-  }
-  [[nodiscard]] std::string path() const { return dir_.File("folkforge"); }
-
- private:
-  TempDir dir_;
-};
 
 RunResult RunIn(const TempDir& dir, const std::vector<std::string>& args) {
   return RunBinary(kProgram, dir.path(), RunOptions{.args = args});
@@ -264,7 +248,6 @@ TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "drops to nobody, which needs root";
   }
-  const ProgramForOthers program;
   TempDir dir;
   WriteFixtureLists(dir);
   std::filesystem::remove(dir.File("guyname.lst"));
@@ -274,8 +257,8 @@ TEST(CheckListsTest, MissingUnreadableAndNotAFileAreNamed) {
   ASSERT_EQ(mkfifo(dir.File("dbnames.lst").c_str(), 0644), 0);
   chmod(dir.File("wolfguy.lst").c_str(), 0);
   chmod(dir.path().c_str(), 0755);
-  const RunResult checked =
-      RunBinary(program.path(), dir.path(), RunOptions{.uid = 65534, .args = {"--lists", dir.path(), "--check-lists"}});
+  const RunResult checked = RunBinary(ProgramForAnyUser(), dir.path(),
+                                      RunOptions{.uid = 65534, .args = {"--lists", dir.path(), "--check-lists"}});
   EXPECT_EQ(ExitCode(checked), 1);
   EXPECT_THAT(checked.out,
               HasSubstr("guyname.lst: missing\n  missing: a run that needs it stops with status 162; put a "
@@ -307,7 +290,6 @@ TEST(CheckListsTest, AFolderTheUserCannotEnterIsPassedOverAsARunPassesIt) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "runs as root dropping to an ordinary user";
   }
-  const ProgramForOthers program;
   TempDir dir;
   WriteFixtureLists(dir);
   for (const char* folder : {"cwd", "home/folkforge", "data/folkforge"}) {
@@ -322,12 +304,12 @@ TEST(CheckListsTest, AFolderTheUserCannotEnterIsPassedOverAsARunPassesIt) {
   const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", dir.File("home")},
                                                   {"XDG_DATA_DIRS", dir.File("data")}};
   const RunResult checked =
-      RunBinary(program.path(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"--check-lists"}});
+      RunBinary(ProgramForAnyUser(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"--check-lists"}});
   EXPECT_EQ(ExitCode(checked), 0) << checked.out;
   EXPECT_THAT(checked.out, HasSubstr("lastname.lst: " + dir.File("data/folkforge/lastname.lst") + ", 3 entries\n"));
   EXPECT_THAT(checked.out, Not(HasSubstr(dir.File("home"))));
   const RunResult run =
-      RunBinary(program.path(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"-s", "1", "1"}});
+      RunBinary(ProgramForAnyUser(), dir.File("cwd"), RunOptions{.env = env, .uid = 65534, .args = {"-s", "1", "1"}});
   EXPECT_EQ(ExitCode(run), 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("NAME: lastname "));
 }

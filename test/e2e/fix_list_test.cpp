@@ -24,20 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kNobody = 65534;
 
-// A copy of the program that any user may run: the build's own may lie in a folder that only
-// its owner can enter.
-class ProgramForOthers {
- public:
-  ProgramForOthers() {
-    chmod(dir_.path().c_str(), 0755);
-    fs::copy_file(kProgram, dir_.File("folkforge"));
-    chmod(dir_.File("folkforge").c_str(), 0755);
-  }
-  [[nodiscard]] std::string path() const { return dir_.File("folkforge"); }
-
- private:
-  TempDir dir_;
-};
 const std::string kLineFeeds = "3\nAshwood\nBrenner\nCalloway\n";
 const std::string kMended = "3\r\nAshwood\r\nBrenner\r\nCalloway\r\n";
 
@@ -99,7 +85,6 @@ TEST(FixListTest, AFolderOrFileItMayNotWriteIsLeftAsItWas) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "drops to nobody, which needs root";
   }
-  const ProgramForOthers program;
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   // A read-only folder: the file is nobody's, the folder is not.
@@ -111,7 +96,7 @@ TEST(FixListTest, AFolderOrFileItMayNotWriteIsLeftAsItWas) {
   dir.Write("open/guyname.lst", kLineFeeds);
   ASSERT_EQ(chmod(dir.File("open/guyname.lst").c_str(), 0444), 0);
   ASSERT_EQ(chown(dir.File("open/guyname.lst").c_str(), kNobody, kNobody), 0);
-  const RunResult fixed = Fix(dir, {"lastname.lst", "open/guyname.lst"}, kNobody, program.path());
+  const RunResult fixed = Fix(dir, {"lastname.lst", "open/guyname.lst"}, kNobody, ProgramForAnyUser());
   EXPECT_EQ(ExitCode(fixed), 1) << fixed.err;
   EXPECT_THAT(fixed.err, HasSubstr("folkforge: lastname.lst: left as it is: cannot write in "));
   EXPECT_THAT(fixed.err, HasSubstr("folkforge: open/guyname.lst: left as it is: Permission denied\n"));
@@ -222,7 +207,6 @@ TEST(FixListTest, AGroupMemberKeepsTheGroupAndTheMode) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "takes on other users with setpriv, which needs root";
   }
-  const ProgramForOthers program;
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   fs::create_directory(dir.File("camp"));
@@ -233,7 +217,7 @@ TEST(FixListTest, AGroupMemberKeepsTheGroupAndTheMode) {
   ASSERT_EQ(chmod(dir.File("camp/s.lst").c_str(), 0664), 0);
   const auto as = [&](const std::string& groups) {
     return RunBinary("/usr/bin/setpriv", dir.path(),
-                     RunOptions{.args = {"--reuid=2002", "--regid=2002", "--groups=" + groups, program.path(),
+                     RunOptions{.args = {"--reuid=2002", "--regid=2002", "--groups=" + groups, ProgramForAnyUser(),
                                          "--fix-list", dir.File("camp/s.lst")}});
   };
   // Neither owner nor group can be kept by one outside the group: left as it was.
@@ -256,15 +240,14 @@ TEST(FixListTest, WhereNeitherOwnerNorGroupCanBeKeptTheListIsLeft) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "takes on other users with setpriv, which needs root";
   }
-  const ProgramForOthers program;
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   dir.Write("s.lst", kLineFeeds);
   ASSERT_EQ(chown(dir.File("s.lst").c_str(), 2001, 3000), 0);
   ASSERT_EQ(chmod(dir.File("s.lst").c_str(), 0666), 0);
-  const RunResult fixed = RunBinary(
-      "/usr/bin/setpriv", dir.path(),
-      RunOptions{.args = {"--reuid=2002", "--regid=2002", "--clear-groups", program.path(), "--fix-list", "s.lst"}});
+  const RunResult fixed = RunBinary("/usr/bin/setpriv", dir.path(),
+                                    RunOptions{.args = {"--reuid=2002", "--regid=2002", "--clear-groups",
+                                                        ProgramForAnyUser(), "--fix-list", "s.lst"}});
   EXPECT_EQ(ExitCode(fixed), 1) << fixed.out;
   EXPECT_THAT(fixed.err, HasSubstr("s.lst: left as it is: it belongs to user 2001 and group 3000, and a new file "
                                    "written by this user can keep neither"));
@@ -352,7 +335,14 @@ TEST(FixListTest, ABreakAtAnyMomentLeavesTheListWholeAndNoTemporaryFile) {
     dir.Write("a.lst", list.old_bytes);
     const int signal_number = std::array{SIGINT, SIGTERM, SIGHUP}[static_cast<std::size_t>(round % 3)];
     const auto delay = std::uniform_int_distribution<int>(0, 50000)(random);
-    const pid_t child = fork();
+    pid_t child = -1;
+    {
+      const SignalsHeldOverFork held;
+      child = fork();
+      if (child == 0) {
+        DefaultSignalsForExec();
+      }
+    }
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (chdir(dir.path().c_str()) != 0) {
