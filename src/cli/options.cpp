@@ -14,8 +14,7 @@
 #include <span>
 #include <utility>
 
-#include "console/terminal_text.h"
-#include "console/utf8.h"
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "generator/choices.h"
@@ -195,13 +194,13 @@ std::string HelpText(const std::optional<std::string>& lists) {
   text += "or any: each sheet's choice drawn at random.\n\n";
   text += FormatTable() + "\n";
   if (lists) {
-    text += "With --lists, every list file is read from\n  " + ShownArgument(*lists) + "\n";
+    text += "With --lists, every list file is read from\n  " + Quote(*lists, kQuotePathColumns) + "\n";
   } else {
     text +=
         "Without --lists, each list file is read from the first of these folders that\n"
         "holds it:\n";
     for (const std::string& folder : DefaultListFolders()) {
-      text += "  " + (folder.empty() ? std::string(". (the current folder)") : ShownArgument(folder)) + "\n";
+      text += "  " + (folder.empty() ? std::string(". (the current folder)") : Quote(folder, kQuotePathColumns)) + "\n";
     }
   }
   text += kExamples;
@@ -242,8 +241,6 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t lo
   }
   return static_cast<std::uint32_t>(value);
 }
-
-std::string Quoted(std::string_view text) { return "'" + ShownArgument(text) + "'"; }
 
 const option* LongOptionFor(int value) {
   for (const option& entry : kLongOptions) {
@@ -296,10 +293,10 @@ const option* LongOptionFor(int value) {
 void CheckFolder(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(errno));
+    UsageError("--lists: " + Quote(folder, kQuotePathColumns) + ": " + std::strerror(errno));
   }
   if (!S_ISDIR(info.st_mode)) {
-    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(ENOTDIR));
+    UsageError("--lists: " + Quote(folder, kQuotePathColumns) + ": " + std::strerror(ENOTDIR));
   }
 }
 
@@ -329,29 +326,6 @@ std::uint16_t ParseChoice(std::string_view text) {
     }
   }
   return 0;
-}
-
-std::string ShownArgument(std::string_view text) {
-  std::string shown;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const std::size_t length = Utf8CharLength(text.substr(k));
-    if (length == 0 || IsControlCharacter(text.substr(k, length))) {
-      const std::size_t bytes = length == 0 ? 1 : length;
-      for (std::size_t b = 0; b < bytes; ++b) {
-        const auto ch = static_cast<unsigned char>(text[k + b]);
-        shown += '\\';
-        shown += static_cast<char>('0' + (ch >> 6));
-        shown += static_cast<char>('0' + ((ch >> 3) & 7));
-        shown += static_cast<char>('0' + (ch & 7));
-      }
-      k += bytes;
-    } else {
-      shown.append(text.substr(k, length));
-      k += length;
-    }
-  }
-  return shown;
 }
 
 void UsageError(std::string_view message) {

@@ -32,8 +32,5 @@ std::uint16_t ParseChoice(std::string_view text);
 // usage error and exits 2 on anything it cannot take. Nothing else is written.
 Options ParseCommandLine(int argc, char** argv);
 
-// An argument as a usage error shows it: control bytes and bytes that are not UTF-8 as \ooo.
-std::string ShownArgument(std::string_view text);
-
 // Ends the run with a usage error: "folkforge: MESSAGE", the pointer to --help, status 2.
 [[noreturn]] void UsageError(std::string_view message);

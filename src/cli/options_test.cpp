@@ -103,30 +103,4 @@ TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
   EXPECT_EXIT(quietly({"--version"}), testing::ExitedWithCode(0), "^$");
 }
 
-// Arguments in a usage error: terminal controls and broken UTF-8 escaped, text as given.
-TEST(ShownArgumentTest, ControlsAndBytesThatAreNotUtf8AreEscaped) {
-  struct Case {
-    std::string given;
-    std::string shown;
-  };
-  const std::vector<Case> cases = {
-      {"male-elf", "male-elf"},
-      {"\x1b[2J", R"(\033[2J)"},
-      {std::string("a\0b", 3), R"(a\000b)"},
-      {"tab\there\n", R"(tab\011here\012)"},
-      {"\x7f", R"(\177)"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},  // é € and a die
-      {std::string("\xc2\x9b") + "2J", R"(\302\2332J)"},  // C1 CSI, a control sequence of its own
-      {"\xff\xfe", R"(\377\376)"},                        // never in UTF-8
-      {"\xc3", R"(\303)"},                                // cut short
-      {"\xc3(", R"(\303()"},                              // not followed by a continuation byte
-      {"\xc0\xaf", R"(\300\257)"},                        // overlong '/'
-      {"\xed\xa0\x80", R"(\355\240\200)"},                // a surrogate
-      {"\xf4\x90\x80\x80", R"(\364\220\200\200)"},        // past U+10FFFF
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShownArgument(c.given), c.shown) << c.shown;
-  }
-}
-
 }  // namespace

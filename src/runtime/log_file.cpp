@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "runtime/sheet_write.h"
@@ -234,8 +235,9 @@ int NightLog::Finish() {
   if (lost_ == 0) {
     return 0;
   }
-  std::string report = std::string(kProgramName) + ": --log: " + path_ + ": " + std::strerror(lost_reason_) + ", " +
-                       std::to_string(lost_) + (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
+  std::string report = std::string(kProgramName) + ": --log: " + Quote(path_, kQuotePathColumns) + ": " +
+                       std::strerror(lost_reason_) + ", " + std::to_string(lost_) +
+                       (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
   (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }
