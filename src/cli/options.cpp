@@ -383,8 +383,8 @@ Options ParseCommandLine(int argc, char** argv) {
         }
         // A run keeps one log: a second would quietly drop the first.
         if (options.log) {
-          UsageError("--log given twice (" + ShownArgument(*options.log) + ", " + ShownArgument(optarg) +
-                     "); a run keeps one log");
+          UsageError("--log given twice (" + Quote(*options.log, kQuotePathColumns) + ", " +
+                     Quote(optarg, kQuotePathColumns) + "); a run keeps one log");
         }
         options.log = optarg;
         break;
