@@ -1,5 +1,6 @@
 #include "list_tools/check_setting.h"
 
+#include "console/quote.h"
 #include "list_tools/list_text.h"
 #include "lists/plain_list.h"
 
@@ -17,10 +18,12 @@ std::string SettingReport(const CheckedSetting& setting, std::size_t& lists, std
       entries = check.entries;
     } else {
       const std::size_t slash = list.path.rfind('/');
-      problems = FindListProblems(list.bytes, list.path.substr(slash == std::string::npos ? 0 : slash + 1));
-      entries = EntryLineCount(SplitLines(WithoutMarkBeforeCount(list.bytes)));
+      ListJudgement judged =
+          JudgeList(list.bytes, list.path.substr(slash == std::string::npos ? 0 : slash + 1), list.path);
+      problems = std::move(judged.problems);
+      entries = judged.entries;
     }
-    report += ShownPath(list.path) + (list.plain ? " (plain), " : ", ") + std::to_string(entries) +
+    report += Quote(list.path, kQuotePathColumns) + (list.plain ? " (plain), " : ", ") + std::to_string(entries) +
               (entries == 1 ? " entry\n" : " entries\n");
     for (const ListProblem& problem : problems) {
       report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "runtime/sheet_write.h"
@@ -107,6 +108,15 @@ std::string FolderOfNewFile(const std::string& path) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// Whether fd is the regular file standard output writes to: the screen's writes would land
+// among the sheets and over them.
+bool IsStandardOutput(int fd) {
+  struct stat log {};
+  struct stat out {};
+  return fstat(fd, &log) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(log.st_mode) && log.st_dev == out.st_dev &&
+         log.st_ino == out.st_ino;
+}
+
 // Why a file of that name could not be made, found out without making it.
 std::string RefusalToCreate(const std::string& path) {
   if (path.empty()) {
@@ -137,15 +147,21 @@ void NightLog::Lose(int reason) {
 }
 
 // One write, so that runs appending at once keep their sheets whole; a piece left by a full
-// disk is cut back, with the other runs held off until it is.
+// disk is cut back. The caller holds the other runs off.
 bool NightLog::WriteWhole(std::string_view bytes) {
   const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
-  const AppendLock lock(fd_);
   if (const SheetsWritten written = WriteSheets(fd_, bytes, end); written.sheets == 0) {
     Lose(written.error);
     return false;
   }
   return true;
+}
+
+// Whether this run's last sheet is still the log's last, so that the next stands under its
+// heading too; another run may have appended since.
+bool NightLog::EndsWithOwnSheet() const {
+  struct stat info {};
+  return own_end_ >= 0 && fstat(fd_, &info) == 0 && info.st_size == own_end_;
 }
 
 std::string NightLog::Open(const std::string& path) {
@@ -168,6 +184,9 @@ std::string NightLog::Open(const std::string& path) {
   } else if (std::string refused = Refusal(fd); !refused.empty()) {
     close(fd);
     return refused;
+  } else if (IsStandardOutput(fd)) {
+    close(fd);
+    return "is standard output too: the screen would write over the sheets";
   }
   fd_ = fd;
   open_ = true;
@@ -190,10 +209,12 @@ void NightLog::Append(std::string_view sheet) {
       return;
     }
   }
-  // The heading goes with the first sheet kept, in the same write.
+  // The heading goes in the same write as the sheet after it: the first this run keeps, and
+  // any after another run's. The lock holds the others off from the look to the write.
+  const AppendLock lock(fd_);
   std::array<char, 8192> bytes{};
   std::size_t length = 0;
-  if (!headed_) {
+  if (!EndsWithOwnSheet()) {
     length = FormHeading(started_, seed_, setting_, bytes);
   }
   if (length + sheet.size() > bytes.size()) {
@@ -203,7 +224,8 @@ void NightLog::Append(std::string_view sheet) {
   std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
   length += sheet.size();
   if (WriteWhole(std::string_view(bytes.data(), length))) {
-    headed_ = true;
+    // Where an append leaves the file's offset: the end of this sheet.
+    own_end_ = lseek(fd_, 0, SEEK_CUR);
   }
 }
 
@@ -219,8 +241,9 @@ int NightLog::Finish() {
   if (lost_ == 0) {
     return 0;
   }
-  std::string report = std::string(kProgramName) + ": --log: " + path_ + ": " + std::strerror(lost_reason_) + ", " +
-                       std::to_string(lost_) + (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
+  std::string report = std::string(kProgramName) + ": --log: " + Quote(path_, kQuotePathColumns) + ": " +
+                       std::strerror(lost_reason_) + ", " + std::to_string(lost_) +
+                       (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
   (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/quote.h"
 #include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "lists/list_draw.h"
@@ -32,32 +33,8 @@ struct Refusal {
   std::string text;
 };
 
-// Text fit for a message: controls, backslashes and bytes that are not UTF-8 as escapes.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const auto ch = static_cast<unsigned char>(text[k]);
-    const std::size_t length = ch < 0x80 ? 1 : Utf8CharLength(text.substr(k));
-    if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
-      shown += static_cast<char>(ch);
-    } else if (ch >= 0x80 && length != 0 && !IsControlCharacter(text.substr(k, length))) {
-      shown += text.substr(k, length);
-      k += length;
-      continue;
-    } else {
-      constexpr std::string_view kOctal = "01234567";
-      shown += '\\';
-      shown += kOctal[ch >> 6];
-      shown += kOctal[(ch >> 3) & 7];
-      shown += kOctal[ch & 7];
-    }
-    ++k;
-  }
-  return shown;
-}
-
-std::string Quote(std::string_view text) { return "'" + Shown(text) + "'"; }
+// A path as every message shows it: the one quoting of outside text, never cut.
+std::string ShownPath(std::string_view path) { return Quote(path, kQuotePathColumns); }
 
 // Reads a whole regular file; "" or why it cannot be read.
 std::string ReadWhole(const std::string& path, std::string& bytes) {
@@ -124,7 +101,7 @@ class Reader {
 
  private:
   [[noreturn]] void Refuse(const toml::source_region& where, const std::string& what) const {
-    throw Refusal{Shown(path_) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) +
+    throw Refusal{ShownPath(path_) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) +
                   ": " + what};
   }
 
@@ -135,14 +112,14 @@ class Reader {
         for (const std::string_view name : known) {
           names += (names.empty() ? "" : ", ") + std::string(name);
         }
-        Refuse(key.source(), "unknown key " + Quote(key.str()) + " (known here: " + names + ")");
+        Refuse(key.source(), "unknown key " + Quoted(key.str()) + " (known here: " + names + ")");
       }
     }
   }
 
   [[nodiscard]] const toml::table& Table(const toml::node& node, std::string_view key) const {
     if (!node.is_table()) {
-      Refuse(node.source(), Quote(key) + " must be a table, such as { ... }");
+      Refuse(node.source(), Quoted(key) + " must be a table, such as { ... }");
     }
     return *node.as_table();
   }
@@ -151,19 +128,19 @@ class Reader {
   [[nodiscard]] std::string Text(const toml::node& node, std::string_view key, std::size_t max_bytes,
                                  bool may_be_empty) const {
     if (!node.is_string()) {
-      Refuse(node.source(), Quote(key) + " must be a text in quotes");
+      Refuse(node.source(), Quoted(key) + " must be a text in quotes");
     }
     const std::string& text = node.as_string()->get();
     if (text.empty() && !may_be_empty) {
-      Refuse(node.source(), Quote(key) + " is empty");
+      Refuse(node.source(), Quoted(key) + " is empty");
     }
     if (text.size() > max_bytes) {
-      Refuse(node.source(), Quote(key) + " is longer than " + std::to_string(max_bytes) + " bytes");
+      Refuse(node.source(), Quoted(key) + " is longer than " + std::to_string(max_bytes) + " bytes");
     }
     for (std::size_t k = 0; k < text.size();) {
       const std::size_t length = Utf8CharLength(std::string_view(text).substr(k));
       if (length == 0 || IsControlCharacter(std::string_view(text).substr(k, length))) {
-        Refuse(node.source(), Quote(key) + " holds a control character");
+        Refuse(node.source(), Quoted(key) + " holds a control character");
       }
       k += length;
     }
@@ -172,7 +149,7 @@ class Reader {
 
   [[nodiscard]] bool Flag(const toml::node& node, std::string_view key) const {
     if (!node.is_boolean()) {
-      Refuse(node.source(), Quote(key) + " must be true or false");
+      Refuse(node.source(), Quoted(key) + " must be true or false");
     }
     return node.as_boolean()->get();
   }
@@ -181,11 +158,11 @@ class Reader {
                                      std::int64_t high) const {
     const std::string range = "from " + std::to_string(low) + " to " + std::to_string(high);
     if (!node.is_integer()) {
-      Refuse(node.source(), Quote(key) + " must be a whole number " + range);
+      Refuse(node.source(), Quoted(key) + " must be a whole number " + range);
     }
     const std::int64_t value = node.as_integer()->get();
     if (value < low || value > high) {
-      Refuse(node.source(), Quote(key) + " is " + std::to_string(value) + "; it must be " + range);
+      Refuse(node.source(), Quoted(key) + " is " + std::to_string(value) + "; it must be " + range);
     }
     return static_cast<std::uint16_t>(value);
   }
@@ -197,10 +174,10 @@ class Reader {
       return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-';
     });
     if (!fits || word.front() == '-') {
-      Refuse(node.source(), "'word' " + Quote(word) + " must be of a-z, 0-9 and '-', and not start with '-'");
+      Refuse(node.source(), "'word' " + Quoted(word) + " must be of a-z, 0-9 and '-', and not start with '-'");
     }
     if (word == "any" || std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-      Refuse(node.source(), "'word' " + Quote(word) + " would stand for " +
+      Refuse(node.source(), "'word' " + Quoted(word) + " would stand for " +
                                 (word == "any" ? "a drawn choice" : "a menu number") + "; choose another");
     }
     return word;
@@ -228,7 +205,7 @@ class Reader {
     }
     SettingList list{built_in ? ListKind::kCounted : ListKind::kPlain, ListId::kLastName, path, {}, {}};
     if (const std::string refused = ReadWhole(path, list.bytes); !refused.empty()) {
-      Refuse(node.source(), Quote(key) + ": " + Shown(path) + ": " + refused);
+      Refuse(node.source(), Quoted(key) + ": " + ShownPath(path) + ": " + refused);
     }
     if (built_in) {
       list.read = ReadCountedFile(path);
@@ -236,11 +213,11 @@ class Reader {
       const PlainList plain = ReadPlainList(list.bytes);
       // --check-lists reports what is wrong in a list, line by line; a run refuses it.
       if (!plain.error.empty() && !lists_checked_ && plain.error_line == 0) {
-        Refuse(node.source(), Quote(key) + ": " + Shown(path) + ": " + plain.error);
+        Refuse(node.source(), Quoted(key) + ": " + ShownPath(path) + ": " + plain.error);
       }
       if (!plain.error.empty() && !lists_checked_) {
-        throw Refusal{Shown(path) + ":" + std::to_string(plain.error_line) + ":" + std::to_string(plain.error_column) +
-                      ": " + plain.error};
+        throw Refusal{ShownPath(path) + ":" + std::to_string(plain.error_line) + ":" +
+                      std::to_string(plain.error_column) + ": " + plain.error};
       }
       std::vector<std::string_view> entries;
       entries.reserve(plain.entries.size());
@@ -281,7 +258,7 @@ class Reader {
       const auto* found = std::find(kAttributeNames.begin(), kAttributeNames.end(), name.str());
       if (found == kAttributeNames.end()) {
         Refuse(name.source(),
-               Quote(key) + " has no attribute " + Quote(name.str()) + " (IQ, ME, MA, PS, PP, PE, PB, SPD)");
+               Quoted(key) + " has no attribute " + Quoted(name.str()) + " (IQ, ME, MA, PS, PP, PE, PB, SPD)");
       }
       const auto a = static_cast<std::size_t>(found - kAttributeNames.begin());
       values[a] = Number(value, std::string(key) + "." + std::string(name.str()), low, high);
@@ -313,7 +290,7 @@ class Reader {
       for (std::size_t other = 0; other < k; ++other) {
         if (setting_.rows[other].word == row.word) {
           Refuse(word_sources_.back(),
-                 "the word " + Quote(row.word) + " is the word of choice " + std::to_string(other + 1) + " too");
+                 "the word " + Quoted(row.word) + " is the word of choice " + std::to_string(other + 1) + " too");
         }
       }
     }
@@ -348,7 +325,7 @@ class Reader {
         for (const Choice& choice : built_in) {
           words += (words.empty() ? "" : ", ") + std::string(choice.word);
         }
-        Refuse(use->source(), "'use': " + Quote(word) + " is no built-in choice (" + words + ")");
+        Refuse(use->source(), "'use': " + Quoted(word) + " is no built-in choice (" + words + ")");
       }
       row = RowOf(*found);
       word_sources_.push_back(use->source());
@@ -356,7 +333,7 @@ class Reader {
       for (const std::string_view key :
            {"word", "label", "race", "sex", "last_names", "first_names", "dice", "height", "weight"}) {
         if (table.get(key) == nullptr) {
-          Refuse(table.source(), "this choice has no " + Quote(key) +
+          Refuse(table.source(), "this choice has no " + Quoted(key) +
                                      " (without 'use' a choice needs word, label, race, sex, last_names, "
                                      "first_names, dice, height and weight)");
         }
@@ -425,12 +402,12 @@ class Reader {
     if (const toml::node* value = table.get(base_key)) {
       base = Number(*value, name + "." + std::string(base_key), base_low, base_high);
     } else if (needed) {
-      Refuse(node->source(), Quote(key) + " has no " + Quote(base_key));
+      Refuse(node->source(), Quoted(key) + " has no " + Quoted(base_key));
     }
     if (const toml::node* value = table.get("range")) {
       range = Number(*value, name + ".range", 1, range_high);
     } else if (needed) {
-      Refuse(node->source(), Quote(key) + " has no 'range'");
+      Refuse(node->source(), Quoted(key) + " has no 'range'");
     }
   }
 
@@ -491,7 +468,7 @@ class Reader {
                         return letter(ch) || (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-' || ch == '_';
                       });
     if (!fits || label.back() == ' ') {
-      Refuse(node.source(), "'label' " + Quote(label) +
+      Refuse(node.source(), "'label' " + Quoted(label) +
                                 " must start with a letter and hold only letters, digits, spaces, '-' and '_'");
     }
     return label;
@@ -524,11 +501,11 @@ class Reader {
                                                              "spd",
                                                              "personality"};
     if (std::find(kTaken.begin(), kTaken.end(), line.key) != kTaken.end()) {
-      Refuse(node.source(), "'label' " + Quote(line.label) + " is taken by the sheet itself");
+      Refuse(node.source(), "'label' " + Quoted(line.label) + " is taken by the sheet itself");
     }
     for (const SettingLine& earlier : setting_.lines) {
       if (earlier.key == line.key) {
-        Refuse(node.source(), "'label' " + Quote(line.label) + " is an earlier line's");
+        Refuse(node.source(), "'label' " + Quoted(line.label) + " is an earlier line's");
       }
     }
   }
@@ -536,7 +513,7 @@ class Reader {
   // NdS, NdS+M or NdS-M.
   [[nodiscard]] Roll Dice(const toml::node& node) const {
     const std::string text = Text(node, "roll", 40, false);
-    const std::string refused = "'roll' " + Quote(text) + " is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16";
+    const std::string refused = "'roll' " + Quoted(text) + " is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16";
     std::size_t at = 0;
     const auto number = [&](std::int64_t high) -> std::optional<std::int64_t> {
       const std::size_t start = at;
@@ -584,7 +561,7 @@ class Reader {
         for (const SettingRow& row : setting_.rows) {
           words += (words.empty() ? "" : ", ") + row.word;
         }
-        Refuse(element.source(), "'choices': " + Quote(word) + " is no choice of this setting (" + words + ")");
+        Refuse(element.source(), "'choices': " + Quoted(word) + " is no choice of this setting (" + words + ")");
       }
       choices = static_cast<std::uint16_t>(choices | 1U << k);
     }
@@ -627,14 +604,14 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool lists_ch
   setting.path = path;
   std::string bytes;
   if (const std::string refused = ReadWhole(path, bytes); !refused.empty()) {
-    return Shown(path) + ": " + refused;
+    return ShownPath(path) + ": " + refused;
   }
   try {
     const toml::table document = toml::parse(bytes, path);
     Reader(path, setting, lists_checked).Read(document);
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
-    return Shown(path) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) + ": " +
+    return ShownPath(path) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) + ": " +
            std::string(error.description());
   } catch (const Refusal& refusal) {
     return refusal.text;
@@ -706,6 +683,6 @@ std::string SettingHeadingName(const Setting& setting) {
       path = "~" + path.substr(base.size());
     }
   }
-  path = Shown(path);
-  return setting.name.empty() ? path : path + " (" + Shown(setting.name) + ")";
+  path = ShownPath(path);
+  return setting.name.empty() ? path : path + " (" + Quote(setting.name) + ")";
 }

@@ -31,18 +31,13 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
-
-// Failure messages name a case by its what.
-template <class Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 const std::string kPause = "Press ENTER to continue.";
 const std::string kOpening = Golden("title.txt") + kPause + Golden("menu.txt");
 const std::string kFarewell = Golden("farewell.txt");
 const std::string kTryHelp = "Try 'folkforge --help' for more information.\n";
-const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // An elf, a d-bee and a choice past the menu, each with its pause.
@@ -66,14 +61,6 @@ std::vector<std::string> ScreenSheets(const std::string& transcript) {
     at = pause;
   }
   return sheets;
-}
-
-std::string Joined(const std::vector<std::string>& sheets) {
-  std::string all;
-  for (const std::string& sheet : sheets) {
-    all += sheet;
-  }
-  return all;
 }
 
 const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");
@@ -107,7 +94,8 @@ class LogTest : public testing::Test {
 
   RunResult Run(const std::vector<std::string>& args, const std::string& input,
                 const std::map<std::string, std::string>& env = {}, int uid = -1) const {
-    return RunBinary(kProgram, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
+    const std::string& program = uid >= 0 ? ProgramForAnyUser() : kProgram;
+    return RunBinary(program, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
   }
 
   // The text sheets prep mode makes for the seed and choices.
@@ -169,15 +157,6 @@ TEST_F(LogTest, ASeedStandsInForTheClockAtTheSamePoint) {
 }
 
 // Usage errors and --help at the terminal: the messages and nothing else, the terminal as it was.
-
-::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
-  if (now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag && now.c_lflag == before.c_lflag &&
-      now.c_cflag == before.c_cflag && std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc) == 0) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << std::hex << "c_lflag is " << now.c_lflag << ", was " << before.c_lflag
-                                       << "; c_iflag is " << now.c_iflag << ", was " << before.c_iflag;
-}
 
 struct TerminalUsageCase {
   const char* what;
@@ -393,6 +372,61 @@ INSTANTIATE_TEST_SUITE_P(
                                    fs::create_symlink("fifo", dir.File("link"));
                                  }}),
     NameByWhat());
+
+// The log on the file standard output writes to would have the screen's writes land among
+// the sheets and over them: a usage error that keeps no sheet and changes nothing.
+struct OwnOutputCase {
+  const char* what;
+  std::string shell;  // runs the program as "$0" "$@", the log named night.txt
+};
+
+class LogOnStandardOutputTest : public LogTest, public testing::WithParamInterface<OwnOutputCase> {};
+
+TEST_P(LogOnStandardOutputTest, IsAUsageErrorThatKeepsNothing) {
+  dir_.Write("night.txt", "earlier\n");
+  ASSERT_EQ(link(dir_.File("night.txt").c_str(), dir_.File("other.txt").c_str()), 0);
+  const RunResult result =
+      RunBinary("/bin/sh", dir_.path(),
+                RunOptions{.input = kTwoSheets, .args = {"-c", GetParam().shell, kProgram, "--seed", "7", "--log"}});
+  const std::string named = GetParam().shell.find("/dev/stdout") != std::string::npos ? "/dev/stdout"
+                            : GetParam().shell.find("other") != std::string::npos     ? "other.txt"
+                                                                                      : "night.txt";
+  EXPECT_EQ(result.err, "folkforge: --log: " + named +
+                            ": is standard output too: the screen would write over the sheets\n" + kTryHelp);
+  EXPECT_EQ(ExitCode(result), 2);
+  // ">" empties the file before the program starts.
+  EXPECT_EQ(dir_.Read("night.txt"), GetParam().shell.find(">>") != std::string::npos ? "earlier\n" : "");
+  EXPECT_FALSE(dir_.Exists(kDumpName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, LogOnStandardOutputTest,
+    testing::Values(OwnOutputCase{"the same file", R"(exec "$0" "$@" night.txt > night.txt)"},
+                    OwnOutputCase{"the same file appended to", R"(exec "$0" "$@" night.txt >> night.txt)"},
+                    OwnOutputCase{"dev stdout on a file", R"(exec "$0" "$@" /dev/stdout >> night.txt)"},
+                    OwnOutputCase{"a hard link to it", R"(exec "$0" "$@" other.txt >> night.txt)"}),
+    NameByWhat());
+
+// Standard output elsewhere, the same log is kept; a device both may be is no file to spoil.
+TEST_F(LogTest, ALogBesideStandardOutputOrOnTheNullDeviceWithItIsKept) {
+  const RunResult beside = Run({"--seed", "7", "--log", "night.txt"}, kTwoSheets);
+  EXPECT_EQ(ExitCode(beside), 0) << beside.err;
+  ExpectRuns(dir_.Read("night.txt"), {Prep({"7", "3", "9"})});
+  const RunResult null = RunBinary(
+      "/bin/sh", dir_.path(),
+      RunOptions{.input = kTwoSheets, .args = {"-c", R"(exec "$0" "$@" > /dev/null)", kProgram, "--log", "/dev/null"}});
+  EXPECT_EQ(null.err, "");
+  EXPECT_EQ(ExitCode(null), 0);
+}
+
+TEST_F(LogTest, TwoLogsAreAUsageErrorThatMakesNeither) {
+  const RunResult result = Run({"--log", "a.txt", "--seed", "7", "--log=b.txt"}, kTwoSheets);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "folkforge: --log given twice (a.txt, b.txt); a run keeps one log\n" + kTryHelp);
+  EXPECT_EQ(ExitCode(result), 2);
+  EXPECT_FALSE(dir_.Exists("a.txt"));
+  EXPECT_FALSE(dir_.Exists("b.txt"));
+}
 
 // The log named through a symbolic link is the file the link points to.
 struct LinkCase {

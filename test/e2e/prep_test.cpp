@@ -24,6 +24,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 using Args = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------------------------
@@ -196,14 +197,6 @@ std::vector<std::string> SheetsIn(const std::string& text) {
   return sheets;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string all;
-  for (const std::string& part : parts) {
-    all += part;
-  }
-  return all;
-}
-
 // The sheets of a piped interactive run with these choices typed.
 std::vector<std::string> InteractiveSheets(const Table& table, std::uint16_t seed, const Args& typed) {
   const RunResult result = table.Run({"--seed", std::to_string(seed)}, RunOptions{.input = KeysFor(typed)});
@@ -252,8 +245,6 @@ std::vector<SameSheetsCase> SameSheetsCases() {
       {"fixture seed 7 words", ListSet::kFixture, 7, {"d-bee", "female-wolfen", "male-human"}, {"9", "8", "1"}});
   return cases;
 }
-
-void PrintTo(const SameSheetsCase& c, std::ostream* os) { *os << c.what; }
 
 class SameSheetsTest : public testing::TestWithParam<SameSheetsCase> {};
 
@@ -499,6 +490,15 @@ std::vector<std::string> JsonLines(const std::string& out) {
 
 // RFC 4180: records end with CR LF, fields are split by commas, a quoted field holds anything
 // with its quotes doubled. Anything else fails the test.
+// A cell as its text: the one ' taken off that the program puts before text a spreadsheet
+// would run as a formula (and before such text after ' marks).
+std::string WithoutFormulaMark(const std::string& cell) {
+  const std::size_t start = std::min(cell.find_first_not_of('\''), cell.size());
+  const bool marked =
+      start > 0 && start < cell.size() && std::string_view("=+-@\t\r").find(cell[start]) != std::string_view::npos;
+  return marked ? cell.substr(1) : cell;
+}
+
 std::vector<Record> ParseCsv(std::string_view text) {
   std::vector<Record> records;
   Record record;
@@ -572,8 +572,6 @@ std::vector<FormatsCase> FormatsCases() {
   };
 }
 
-void PrintTo(const FormatsCase& c, std::ostream* os) { *os << c.what; }
-
 class FormatsTest : public testing::TestWithParam<FormatsCase> {
  protected:
   void SetUp() override {
@@ -637,7 +635,11 @@ TEST_P(FormatsTest, CsvRowsParseBackToTheTextSheetsBytes) {
       out.starts_with("seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points,"
                       "IQ,ME,MA,PS,PP,PE,PB,SPD,personality\r\n"));
   for (std::size_t k = 0; k < text.size(); ++k) {
-    EXPECT_EQ(rows[k + 1], text[k]) << "sheet " << k + 1;
+    Record cells = rows[k + 1];
+    for (std::string& cell : cells) {
+      cell = WithoutFormulaMark(cell);
+    }
+    EXPECT_EQ(cells, text[k]) << "sheet " << k + 1;
   }
   // The CSV of a sheet ends where the next begins: each row is one line ended by CR LF.
   std::size_t row_ends = 0;
@@ -716,8 +718,6 @@ struct FullCase {
   Args args;
 };
 
-void PrintTo(const FullCase& c, std::ostream* os) { *os << c.what; }
-
 class FullDiskTest : public testing::TestWithParam<FullCase> {};
 
 TEST_P(FullDiskTest, ALostWriteIsReportedWithStatusOne) {
@@ -752,12 +752,6 @@ TEST(PrepFailureTest, AReaderThatGoesAwayEndsTheRunAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-std::string ProgramPath() {
-  char path[PATH_MAX];
-  const char* resolved = realpath(kProgram.c_str(), path);
-  return resolved == nullptr ? std::string() : std::string(resolved);
-}
-
 struct MissingCase {
   std::string what;
   std::string missing;
@@ -765,8 +759,6 @@ struct MissingCase {
   Args whole;         // the run whose whole output is what stdout keeps; none for nothing
   bool lists_option;  // the lists through --lists from another folder, not the current one
 };
-
-void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
 
 class MissingListTest : public testing::TestWithParam<MissingCase> {};
 
@@ -794,7 +786,7 @@ TEST_P(MissingListTest, StandardOutputKeepsTheWholeSheetsBeforeIt) {
   const std::string dump = cwd.Read("ERRORINF.$$$");
   ASSERT_GE(dump.size(), 21U) << "no dump in the current folder";
   EXPECT_EQ(dump.substr(14, 7), " 00A2\r\n");
-  EXPECT_EQ(dump.substr(21), ProgramPath() + "\r\n\x1a");
+  EXPECT_EQ(dump.substr(21), ProgramPath(kProgram) + "\r\n\x1a");
 }
 
 INSTANTIATE_TEST_SUITE_P(

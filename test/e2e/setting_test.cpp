@@ -197,7 +197,7 @@ TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
   EXPECT_TRUE(lines[2].starts_with("  line 4: holds a control character")) << lines[2];
   EXPECT_TRUE(lines[3].starts_with("  line 6: holds bytes that are not UTF-8")) << lines[3];
   EXPECT_TRUE(lines[4].starts_with("  line 7: repeats line 5")) << lines[4];
-  EXPECT_EQ(lines[5], "1 of 18 lists have problems.");
+  EXPECT_EQ(lines[5], "1 of the 18 lists has problems.");
   dir.Write("lists/occupations.txt", "# none yet\n");
   const RunResult empty = RunIn(dir, {"--check-lists"});
   EXPECT_NE(empty.out.find("lists/occupations.txt (plain), 0 entries\n  no entry"), std::string::npos) << empty.out;

@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "support/test_support.h"
@@ -165,12 +170,8 @@ PtySession::PtySession(const std::string& program, const std::string& dir, const
   ProgramEnvironment environment(options.env);
   std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const Job job{words.front().c_str(),
+  ArgumentVector argv(std::move(words));
+  const Job job{argv.data()[0],
                 argv.data(),
                 environment.Pointers(),
                 dir.c_str(),
@@ -460,6 +461,51 @@ std::string DescribeStatus(int status) {
     return "continued";
   }
   return "status " + std::to_string(status);
+}
+
+testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
+  const std::size_t common = std::min(actual.size(), expected.size());
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin()).first -
+      actual.begin());
+  if (at == common && actual.size() == expected.size()) {
+    return testing::AssertionSuccess();
+  }
+  constexpr std::size_t kAround = 40;
+  const std::size_t from = at > kAround ? at - kAround : 0;
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected, first differing at offset " << at << ":\n  got      \""
+                                     << Printable(actual.substr(from, 2 * kAround)) << "\"\n  expected \""
+                                     << Printable(expected.substr(from, 2 * kAround)) << "\" (both from offset " << from
+                                     << ")";
+}
+
+std::uint32_t DrawnTestSeed() {
+  const char* given = std::getenv("FOLKFORGE_TEST_SEED");
+  const std::uint32_t seed =
+      given != nullptr ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::cerr << "random draws from seed " << seed << " (FOLKFORGE_TEST_SEED=" << seed << " draws them again)\n";
+  return seed;
+}
+
+::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
+  std::ostringstream difference;
+  const auto compare = [&difference](const std::string& field, unsigned long is, unsigned long was) {
+    if (is != was) {
+      difference << field << " is " << std::hex << std::showbase << is << ", was " << was << std::dec << "; ";
+    }
+  };
+  compare("c_iflag", now.c_iflag, before.c_iflag);
+  compare("c_oflag", now.c_oflag, before.c_oflag);
+  compare("c_lflag", now.c_lflag, before.c_lflag);
+  compare("c_cflag", now.c_cflag, before.c_cflag);
+  for (std::size_t k = 0; k < NCCS; ++k) {
+    compare("c_cc[" + std::to_string(k) + "]", now.c_cc[k], before.c_cc[k]);
+  }
+  if (difference.str().empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << difference.str();
 }
 
 }  // namespace testing_support
