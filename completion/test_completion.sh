@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the completion function the way bash does for a typed line and compares what it
-# offers with the table below. Usage: test_completion.sh COMPLETION-FILE
+# offers with the table below. Usage: test_completion.sh COMPLETION-FILE [PROGRAM]
 set -u
 # shellcheck source=/dev/null
 source "$1" || exit 1
@@ -75,6 +75,20 @@ check '' folkforge x
 check 'male-dwarf male-elf male-human male-wolfen' folkforge -- m
 check '' folkforge -- --f
 check "$all" folkforge -- -f ''
+
+# A setting's own words, as the program's help names them, in menu order.
+if [[ ${2:-} ]]; then
+  mkdir "$work/config"
+  printf '[[choice]]\nuse = "d-bee"\nword = "stranger"\n[[choice]]\nuse = "male-elf"\n' >"$work/town.toml"
+  export XDG_CONFIG_HOME=$work/config
+  check 'stranger' "$2" --setting "$work/town.toml" s
+  check 'any male-elf stranger' "$2" "--setting=$work/town.toml" ''
+  check 'male-dwarf male-elf male-human male-wolfen' "$2" --no-setting m
+  cp "$work/town.toml" folkforge.toml
+  check 'male-elf' "$2" m
+  check "$all" "$2" --no-setting ''
+  rm folkforge.toml
+fi
 
 if [[ $(complete -p folkforge 2>&1) != 'complete -F _folkforge folkforge' ]]; then
   echo "FAIL: folkforge is not bound to _folkforge: $(complete -p folkforge 2>&1)"

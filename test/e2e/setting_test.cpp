@@ -436,3 +436,36 @@ TEST(ReadmeSettingTest, TheExampleIsASettingThatMakesItsSheets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A setting's sheets, without repeats, take nothing from the heap per sheet: a list's order is
+// made once, at its first draw.
+TEST(SettingAllocationTest, FortySheetsOfASettingAllocateAsOftenAsTwo) {
+  const auto counted = [](int sheets) {
+    TempDir dir;
+    WriteFixtureLists(dir);
+    dir.Write("names.txt", "Ashwood\nBrenner\nCalloway\n");
+    dir.Write("trades.txt", "cooper\nsmith\n");
+    dir.Write("folkforge.toml",
+              "repeats = false\n[[choice]]\nuse = \"male-human\"\n[[choice]]\nuse = \"female-elf\"\n"
+              "last_names = \"names.txt\"\nfirst_names = \"names.txt\"\n"
+              "[[line]]\nlabel = \"TRADE\"\nlist = \"trades.txt\"\n[[line]]\nlabel = \"AGE\"\nroll = \"2d6+16\"\n");
+    std::string input = "x";
+    for (int k = 0; k < sheets; ++k) {
+      input += std::to_string(k % 2 + 1) + "\nx";
+    }
+    RunOptions options;
+    options.input = input + "0\n";
+    options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
+    const RunResult result = RunBinary(FOLKFORGE_ALLOC_COUNT_BINARY, dir.path(), options);
+    EXPECT_EQ(ExitCode(result), 0) << result.err;
+    EXPECT_NE(result.out.find("TRADE: "), std::string::npos);
+    return dir.Read("allocations");
+  };
+  const std::string two = counted(2);
+  ASSERT_FALSE(two.empty()) << "no allocation report was written";
+  EXPECT_EQ(counted(40), two);
+}
+
+}  // namespace
