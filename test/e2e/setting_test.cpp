@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -237,6 +238,42 @@ TEST_F(TwoRaceTest, EveryValueIsInItsRowsRangesAndEveryEntryIsReached) {
   EXPECT_EQ(seen["gnome last"], (std::set<std::string>{"Fizzwick", "Nackle"}));
   EXPECT_EQ(seen["gnome first"], seen["gnome last"]);
   EXPECT_EQ(seen["occupation"], (std::set<std::string>{"fishmonger", "gate guard", "ferryman"}));
+}
+
+// Each format carries the lines where it carries its other fields, and only the sheet's own.
+TEST_F(TwoRaceTest, EveryFormatCarriesTheExtraLines) {
+  const Args choices = {"-n", "2", "1", "halfling"};
+  const auto run = [&](const std::string& format) {
+    Args args = {"--seed", "11", "-f", format};
+    args.insert(args.end(), choices.begin(), choices.end());
+    const RunResult result = RunIn(dir, args);
+    EXPECT_EQ(ExitCode(result), 0) << result.err;
+    return Lines(result.out);
+  };
+  const std::regex occupation("(fishmonger|gate guard|ferryman)");
+  const std::vector<std::string> csv = run("csv");
+  ASSERT_EQ(csv.size(), 5U);
+  EXPECT_TRUE(csv[0].ends_with(",personality,occupation,age\r")) << csv[0];
+  EXPECT_TRUE(std::regex_search(csv[1], std::regex(",(fishmonger|gate guard|ferryman),\r$"))) << csv[1];
+  EXPECT_TRUE(std::regex_search(csv[3], std::regex(",(fishmonger|gate guard|ferryman),(1[89]|2[0-8])\r$"))) << csv[3];
+  const std::vector<std::string> line = run("line");
+  ASSERT_EQ(line.size(), 4U);
+  EXPECT_TRUE(std::regex_search(line[0], std::regex(" \\| OCCUPATION: (fishmonger|gate guard|ferryman)$"))) << line[0];
+  EXPECT_TRUE(std::regex_search(line[2], std::regex(" \\| OCCUPATION: [a-z ]+ \\| AGE: (1[89]|2[0-8])$"))) << line[2];
+  const std::vector<std::string> markdown = run("markdown");
+  std::size_t occupations = 0;
+  std::size_t ages = 0;
+  for (const std::string& text : markdown) {
+    occupations += std::regex_match(text, std::regex("\\*\\*OCCUPATION:\\*\\* [a-z ]+")) ? 1 : 0;
+    ages += std::regex_match(text, std::regex("\\*\\*AGE:\\*\\* (1[89]|2[0-8])")) ? 1 : 0;
+  }
+  EXPECT_EQ(occupations, 4U);
+  EXPECT_EQ(ages, 2U);
+  const std::vector<std::string> json = run("json");
+  ASSERT_EQ(json.size(), 4U);
+  EXPECT_TRUE(nlohmann::json::parse(json[0]).at("age").is_null());
+  EXPECT_TRUE(nlohmann::json::parse(json[2]).at("age").is_number());
+  EXPECT_TRUE(std::regex_match(nlohmann::json::parse(json[2]).at("occupation").get<std::string>(), occupation));
 }
 
 // any draws the rows by their shares: 6, 3 and 1 in ten.
@@ -466,6 +503,44 @@ TEST(SettingAllocationTest, FortySheetsOfASettingAllocateAsOftenAsTwo) {
   const std::string two = counted(2);
   ASSERT_FALSE(two.empty()) << "no allocation report was written";
   EXPECT_EQ(counted(40), two);
+}
+
+}  // namespace
+
+namespace {
+
+// At the terminal: a bad setting is the one line before the title, the terminal as it was; a
+// good one's rows and lines are on the screen, with raw keys.
+TEST(SettingTerminalTest, ABadSettingIsRefusedBeforeTheTitleAndAGoodOneIsPlayed) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  dir.Write("folkforge.toml", "[[choice]]\nuse = \"d-bee\"\nshare = 1001\n");
+  {
+    PtySession session(kProgram, dir.path());
+    const std::string expected = "folkforge: folkforge.toml:3:9: 'share' is 1001; it must be from 0 to 1000\r\n";
+    EXPECT_TRUE(session.WaitFor(expected));
+    const int status = session.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << DescribeStatus(status);
+    EXPECT_EQ(session.Output(), expected) << Printable(session.Output());
+    EXPECT_TRUE(SameSettings(session.SettingsNow(), session.SettingsBefore()));
+    EXPECT_FALSE(dir.Exists("ERRORINF.$$$"));
+  }
+  dir.Write("trades.txt", "cooper\n");
+  dir.Write("folkforge.toml",
+            "[[choice]]\nuse = \"d-bee\"\nlabel = \"Stranger\"\n[[line]]\nlabel = \"TRADE\"\n"
+            "list = \"trades.txt\"\n");
+  PtySession session(kProgram, dir.path());
+  EXPECT_TRUE(session.WaitFor("Press ENTER to continue."));
+  session.Send("x");
+  EXPECT_TRUE(session.WaitFor("0. Quit\r\n1. Stranger\r\n\r\nChoice: "));
+  session.Send("1\r");
+  EXPECT_TRUE(session.WaitFor("\r\nTRADE: cooper\r\n\r\nPress ENTER to continue."));
+  session.Send("x");
+  EXPECT_TRUE(session.WaitFor("Choice: "));
+  session.Send("0\r");
+  const int status = session.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  EXPECT_TRUE(SameSettings(session.SettingsNow(), session.SettingsBefore()));
 }
 
 }  // namespace
