@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <string_view>
 
@@ -37,6 +39,7 @@ struct InputLine {
 InputLine input_line{};
 bool input_ended = false;
 int pending_byte = kNone;  // a byte read while finishing a key that belongs to the next one
+volatile sig_atomic_t parked_in_read = 0;  // waiting in read(2): the screen is not being changed
 
 int ReadByte() {
   if (pending_byte != kNone) {
@@ -46,12 +49,19 @@ int ReadByte() {
   }
   // One byte per read: nothing is taken from standard input that the program has not used.
   while (!input_ended) {
-    // A continue that came while the program was writing, or one that ended the read.
+    // From here to the end of the read a continue draws the screen at once: nothing changes
+    // what it shows meanwhile. One that came while the program was writing is drawn now.
+    parked_in_read = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (TakeRedrawRequest()) {
+      parked_in_read = 0;
       RedrawScreen();
+      continue;
     }
     unsigned char byte = 0;
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    parked_in_read = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (got == 1) {
       return byte;
     }
@@ -275,6 +285,12 @@ std::uint8_t ReadKey() {
     TakeContinuation(byte, rest);
   }
   return byte == 224 ? 0 : static_cast<std::uint8_t>(byte);
+}
+
+void RedrawIfParked() {
+  if (parked_in_read != 0 && TakeRedrawRequest()) {
+    RedrawScreen();
+  }
 }
 
 std::size_t ReadNote(std::span<char> note) {

@@ -15,3 +15,7 @@ std::uint8_t ReadKey();
 // most), and ends the screen line after it. Escape, or the end of input, drops it; controls
 // come out as '?'. Returns its length, 0 for none.
 std::size_t ReadNote(std::span<char> note);
+
+// Draws the screen again now, if a continue asks for it and the keyboard is waiting in its
+// read; safe inside a signal handler.
+void RedrawIfParked();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/keyboard.h"
 #include "console/terminal.h"
 #include "console/write_all.h"
 
@@ -76,6 +77,7 @@ void ContinueHandler(int /*signal_number*/, siginfo_t* info, void* /*context*/) 
   const int saved_errno = errno;
   ResumeTerminal();
   NoteContinue(info != nullptr && info->si_code == SI_USER ? info->si_pid : 0);
+  RedrawIfParked();
   errno = saved_errno;
 }
 
