@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 
 #include "console/screen.h"
@@ -38,7 +38,7 @@ struct InputLine {
 // The process's one input stream: what was typed ahead stays for the next read, whoever asks.
 InputLine input_line{};
 bool input_ended = false;
-int pending_byte = kNone;  // a byte read while finishing a key that belongs to the next one
+int pending_byte = kNone;                  // a byte read while finishing a key that belongs to the next one
 volatile sig_atomic_t parked_in_read = 0;  // waiting in read(2): the screen is not being changed
 
 int ReadByte() {
@@ -297,8 +297,8 @@ std::size_t ReadNote(std::span<char> note) {
   std::array<unsigned char, kLineCapacity> line{};
   std::size_t length = 0;
   const std::size_t capacity = std::min(note.size(), kLineCapacity);
-  const bool kept = KeyboardIsTerminal() ? TypeLine(line, length, LineRules{capacity, true})
-                                         : TakeLine(line, length, capacity);
+  const bool kept =
+      KeyboardIsTerminal() ? TypeLine(line, length, LineRules{capacity, true}) : TakeLine(line, length, capacity);
   WriteNewline();
   if (!kept) {
     return 0;

@@ -16,7 +16,8 @@ namespace {
 // Of the process's one screen: the keyboard's echo needs to know where the cursor stands.
 bool output_line_open = false;
 
-constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";  // default colours first, so the erased cells take them
+constexpr std::string_view kClearSequence =
+    "\x1b[0m\x1b[H\x1b[2J";  // default colours first, so the erased cells take them
 
 // What the screen has shown since its last clear, when standard output is a terminal: it is
 // drawn again after a continue. Kept whole for any screen the program draws; past that only

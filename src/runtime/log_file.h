@@ -44,7 +44,7 @@ class NightLog {
   bool headed_ = false;
   std::time_t started_ = 0;            // the heading's date and time
   std::optional<std::uint16_t> seed_;  // the heading's seed, once the dialogue has drawn it
-  bool last_kept_ = false;  // the last sheet appended is in the file
+  bool last_kept_ = false;             // the last sheet appended is in the file
   unsigned long lost_ = 0;
   unsigned long lost_notes_ = 0;
   int lost_reason_ = 0;

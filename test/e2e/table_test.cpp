@@ -210,15 +210,18 @@ TEST_P(PipedNoteTest, StandsUnderItsSheet) {
   EXPECT_EQ(run.out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PipedNoteTest,
-    ::testing::Values(PipedNoteCase{"Plain", "the north-gate guard", "the north-gate guard"},
-                      PipedNoteCase{"EmptyKeepsNone", "", ""},
-                      PipedNoteCase{"CrLfLineEnd", "owes 3 gold\r", "owes 3 gold"},
-                      PipedNoteCase{"ControlsShownAsQuestionMarks", "a\x1b[2Jb\x07" "c\x7f", "a?[2Jb?c?"},
-                      PipedNoteCase{"TabIsASpace", "left\tright", "left right"},
-                      PipedNoteCase{"CutAfter79", std::string(79, 'x') + "yz", std::string(79, 'x')}),
-    NameByWhat{});
+INSTANTIATE_TEST_SUITE_P(Table, PipedNoteTest,
+                         ::testing::Values(PipedNoteCase{"Plain", "the north-gate guard", "the north-gate guard"},
+                                           PipedNoteCase{"EmptyKeepsNone", "", ""},
+                                           PipedNoteCase{"CrLfLineEnd", "owes 3 gold\r", "owes 3 gold"},
+                                           PipedNoteCase{"ControlsShownAsQuestionMarks",
+                                                         "a\x1b[2Jb\x07"
+                                                         "c\x7f",
+                                                         "a?[2Jb?c?"},
+                                           PipedNoteCase{"TabIsASpace", "left\tright", "left right"},
+                                           PipedNoteCase{"CutAfter79", std::string(79, 'x') + "yz",
+                                                         std::string(79, 'x')}),
+                         NameByWhat{});
 
 TEST_F(TableTest, WithoutALogNIsAnyKey) {
   const RunResult with_n = Run({"--seed", "7"}, "k3\nn0\n");
@@ -232,7 +235,11 @@ TEST_F(TableTest, NotesTypedAtTheTerminal) {
   ASSERT_TRUE(session.WaitFor(kPause));
   session.Send("\r");
   // Backspace edits, Enter keeps; Escape drops; capital N as n; another key no note.
-  const std::string notes[] = {"N" "guarX\x7f" "d\r", "nlost\x1b", "x"};
+  const std::string notes[] = {
+      "N"
+      "guarX\x7f"
+      "d\r",
+      "nlost\x1b", "x"};
   for (const std::string& keys : notes) {
     ASSERT_TRUE(session.WaitFor(kMenuPrompt));
     session.Send("3\r");
