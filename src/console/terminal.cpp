@@ -94,7 +94,8 @@ void NoteStop(bool from_background) { stopped_from_background = from_background 
 void NoteContinue(pid_t sender) {
   // A continue from elsewhere, the terminal never handed over, leaves the screen as it stands;
   // so does one after the terminal stopped a program started in the background.
-  if (stopped_from_background == 0 && sender == getppid()) {
+  // The shell is the parent, or the session's leader when a script started the program.
+  if (stopped_from_background == 0 && sender > 0 && (sender == getppid() || sender == getsid(0))) {
     redraw_wanted = 1;
   }
   stopped_from_background = 0;

@@ -29,9 +29,9 @@ void ResumeTerminal();
 // inside a signal handler.
 void NoteStop(bool from_background);
 
-// Notes a continue sent by sender: from the shell that runs the program, after a stop of the
-// user's, the shell had the terminal meanwhile and the screen is to be drawn again. Safe inside
-// a signal handler.
+// Notes a continue sent by sender: from the shell that runs the program (its parent or the
+// session's leader), after a stop of the user's, the shell had the terminal meanwhile and the
+// screen is to be drawn again. Safe inside a signal handler.
 void NoteContinue(pid_t sender);
 
 // True, once, when the screen is to be drawn again after a continue.

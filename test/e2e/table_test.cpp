@@ -54,11 +54,15 @@ class TableTest : public ::testing::Test {
   std::optional<PtySession> session_;
 };
 
-// Ctrl-Z, then fg from the shell that runs the program.
-void StopAndBringBack(PtySession& session) {
-  session.Send("\x1a");
+// Ctrl-Z (or a SIGSTOP from elsewhere), then fg from the shell that runs the program.
+void StopAndBringBack(PtySession& session, int stop = SIGTSTP) {
+  if (stop == SIGTSTP) {
+    session.Send("\x1a");
+  } else {
+    session.SendSignal(stop);
+  }
   int status = session.Wait();
-  ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << DescribeStatus(status);
+  ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == stop) << DescribeStatus(status);
   session.BringToForeground();
   status = session.Wait();
   ASSERT_TRUE(WIFCONTINUED(status)) << DescribeStatus(status);
@@ -76,6 +80,7 @@ enum class StopAt { kTitle, kMenuWithTypedText, kSheet };
 struct RedrawCase {
   const char* what;
   StopAt at;
+  int stop = SIGTSTP;
 };
 
 void PrintTo(const RedrawCase& c, std::ostream* out) { *out << c.what; }
@@ -98,12 +103,12 @@ TEST_P(RedrawTest, TheScreenComesBackAsItWasAndPlayGoesOn) {
     ASSERT_TRUE(session.WaitFor(kPause));
   }
   const std::string screen = ScreenSinceClear(session);
-  ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
+  ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session, GetParam().stop));
   // Erased text stays erased: the redraw shows what the screen showed, not how it got there.
   const std::string expected = GetParam().at == StopAt::kMenuWithTypedText ? Golden("menu.txt") + "1" : screen;
   ASSERT_TRUE(session.WaitForNext(kClear + expected));
   // Twice: the second stop is drawn back as well, and the typed text is still the line's.
-  ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
+  ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session, GetParam().stop));
   ASSERT_TRUE(session.WaitForNext(kClear + expected));
   if (GetParam().at == StopAt::kMenuWithTypedText) {
     session.Send("\r");
@@ -122,8 +127,37 @@ TEST_P(RedrawTest, TheScreenComesBackAsItWasAndPlayGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Table, RedrawTest,
                          ::testing::Values(RedrawCase{"AtTheTitle", StopAt::kTitle},
                                            RedrawCase{"AtTheMenuWithTypedText", StopAt::kMenuWithTypedText},
-                                           RedrawCase{"UnderASheet", StopAt::kSheet}),
+                                           RedrawCase{"UnderASheet", StopAt::kSheet},
+                                           RedrawCase{"SigstopAtTheMenu", StopAt::kMenuWithTypedText, SIGSTOP}),
                          NameByWhat{});
+
+// A screen longer than any the program draws, made of "?" lines: its end comes back, as much as
+// a terminal can still show and more, and nothing that was not on it.
+TEST_F(TableTest, AnOverlongScreenComesBackByItsEnd) {
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitFor(kPause));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitFor(kMenuPrompt));
+  constexpr int kEmptyLines = 8000;
+  session.Send(std::string(kEmptyLines, '\r'));
+  std::string lines;
+  for (int k = 0; k < kEmptyLines; ++k) {
+    lines += "\r\n?";
+  }
+  ASSERT_TRUE(session.WaitForNext(lines));
+  const std::string screen = ScreenSinceClear(session);
+  const std::size_t stopped_at = session.Output().size();
+  ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
+  session.Send("0\r");
+  ASSERT_TRUE(session.WaitFor(kFarewell));
+  EXPECT_EQ(session.Wait(), 0);
+  const std::string after = session.Output().substr(stopped_at);
+  ASSERT_EQ(after.substr(0, kClear.size()), kClear);
+  const std::string redrawn = after.substr(kClear.size(), after.find("0\r\n" + kClear) - kClear.size());
+  EXPECT_GT(redrawn.size(), 8000U);
+  EXPECT_LT(redrawn.size(), screen.size());
+  EXPECT_EQ(redrawn, screen.substr(screen.size() - redrawn.size()));
+}
 
 TEST_F(TableTest, RedirectedOutputGetsNoRedraw) {
   const std::string file = dir_.File("out.txt");
@@ -222,6 +256,24 @@ INSTANTIATE_TEST_SUITE_P(Table, PipedNoteTest,
                                            PipedNoteCase{"CutAfter79", std::string(79, 'x') + "yz",
                                                          std::string(79, 'x')}),
                          NameByWhat{});
+
+// A note that does not fit on the disk is owned up to; the sheet keeps its empty line.
+TEST_F(TableTest, ANoteThatCannotBeWrittenIsOwnedUpTo) {
+  const std::string keys = "k3\nn" + std::string(60, 'x') + "\n0\n";
+  const RunResult measure = Run({"--seed", "7", "--log", "measure.txt"}, "k3\nx0\n");
+  ASSERT_EQ(ExitCode(measure), 0) << measure.err;
+  // The heading and the sheet end 20 bytes before the limit of 512: the note cannot follow.
+  const std::string before(512 - 20 - dir_.Read("measure.txt").size(), '#');
+  dir_.Write("night.txt", before);
+  RunOptions options{.input = keys};
+  options.args = {"-c", R"(trap '' XFSZ; ulimit -f 1; exec "$0" "$@")", kProgram, "--seed", "7", "--log", "night.txt"};
+  const RunResult run = RunBinary("/bin/sh", dir_.path(), options);
+  EXPECT_EQ(run.err, "folkforge: --log: night.txt: File too large, 1 note not kept\n");
+  EXPECT_EQ(ExitCode(run), 1);
+  const std::string log = dir_.Read("night.txt");
+  ASSERT_EQ(log.substr(0, before.size()), before);
+  EXPECT_EQ(Sheets(log.substr(before.size())), Prep({"7", "3"}));
+}
 
 TEST_F(TableTest, WithoutALogNIsAnyKey) {
   const RunResult with_n = Run({"--seed", "7"}, "k3\nn0\n");
