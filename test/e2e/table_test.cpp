@@ -68,6 +68,15 @@ void StopAndBringBack(PtySession& session, int stop = SIGTSTP) {
   ASSERT_TRUE(WIFCONTINUED(status)) << DescribeStatus(status);
 }
 
+// Until the program has set its key mode again after a continue: keys typed before would be
+// echoed by the terminal itself.
+void WaitForKeyMode(const PtySession& session) {
+  for (int wait = 0; wait < 1000 && (session.SettingsNow().c_lflag & ECHO) != 0; ++wait) {
+    usleep(10000);
+  }
+  ASSERT_EQ(session.SettingsNow().c_lflag & ECHO, 0U) << "the key mode was not set again";
+}
+
 // What the terminal has shown since the last clear.
 std::string ScreenSinceClear(PtySession& session, const std::string& clear = kClear) {
   const std::string& all = session.Output();
@@ -148,6 +157,7 @@ TEST_F(TableTest, AnOverlongScreenComesBackByItsEnd) {
   const std::string screen = ScreenSinceClear(session);
   const std::size_t stopped_at = session.Output().size();
   ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
+  ASSERT_NO_FATAL_FAILURE(WaitForKeyMode(session));
   session.Send("0\r");
   ASSERT_TRUE(session.WaitFor(kFarewell));
   EXPECT_EQ(session.Wait(), 0);
@@ -168,10 +178,7 @@ TEST_F(TableTest, RedirectedOutputGetsNoRedraw) {
     usleep(10000);
   }
   ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
-  // The mode is set again by the program once it runs: keys typed before would be echoed.
-  for (int wait = 0; wait < 500 && (session.SettingsNow().c_lflag & ECHO) != 0; ++wait) {
-    usleep(10000);
-  }
+  ASSERT_NO_FATAL_FAILURE(WaitForKeyMode(session));
   session.Send("x0\r");
   // The clears and the echo, and nothing drawn again.
   ASSERT_TRUE(session.WaitForNext(kClear + kClear + "0" + kClear + kClear));
