@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace {
 
@@ -33,12 +36,8 @@ TEST(ChoiceTest, AnythingElseIsNoChoice) {
 // Parsing: one call per test, since getopt keeps state and a refused command line exits.
 Options Parse(std::vector<std::string> words) {
   words.insert(words.begin(), "folkforge");
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  return ParseCommandLine(static_cast<int>(words.size()), argv.data());
+  testing_support::ArgumentVector argv(std::move(words));
+  return ParseCommandLine(argv.size(), argv.data());
 }
 
 TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {

@@ -18,7 +18,7 @@ void WriteNewline();
 std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits);
 
 // Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0 (the
-// program's only use); a negative width, left-aligned, is kept for the tests of the padding.
+// program's only use), left-aligned when it is negative.
 void WriteNumber(std::uint16_t value, std::int16_t width);
 
 // Blanks the display and puts the cursor top left; standard output gets none of it.

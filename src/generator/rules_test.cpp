@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <numeric>
 #include <vector>
 
+#include "generator/choices.h"
 #include "runtime/random.h"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 std::vector<int> DiceAfterSeed(std::uint16_t seed, int count) {
   SeedRandom(seed);
   std::vector<int> dice;
+  dice.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     dice.push_back(RandomBelow(6) + 1);
   }
@@ -168,10 +171,112 @@ TEST(GenerateCharacterTest, AOneDieDBeeAttributeIsNeverSix) {
   EXPECT_GT(one_die_rolls, 1000);
 }
 
+// One row of the race table as the rules give it: dice per attribute, sizes, and the bonus.
+struct RowCase {
+  MenuChoice choice;
+  std::array<std::uint16_t, kAttributeCount> dice;  // IQ ME MA PS PP PE PB SPD
+  std::uint16_t height_base_feet;
+  std::uint16_t height_range_inches;
+  std::uint16_t weight_base_pounds;
+  std::uint16_t weight_range_pounds;
+  std::array<std::uint16_t, kAttributeCount> bonus;
+};
+
+constexpr std::array<std::uint16_t, kAttributeCount> kNoBonus{};
+constexpr std::array<std::uint16_t, kAttributeCount> kIQPlusOne{1, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<std::uint16_t, kAttributeCount> kPSPlusTwo{0, 0, 0, 2, 0, 0, 0, 0};
+constexpr std::array<std::uint16_t, kAttributeCount> kPSPlusOne{0, 0, 0, 1, 0, 0, 0, 0};
+
+// Written out from the race table by hand; for the D-Bee the dice and ranges are the tops of draws.
+const std::array<RowCase, 9> kRows{{
+    {1, {3, 3, 3, 3, 3, 3, 3, 3}, 5, 18, 120, 90, kNoBonus},
+    {2, {3, 3, 3, 3, 3, 3, 3, 3}, 5, 18, 120, 90, kNoBonus},
+    {3, {3, 3, 2, 3, 4, 3, 5, 3}, 6, 6, 150, 80, kIQPlusOne},
+    {4, {3, 3, 2, 3, 4, 3, 5, 3}, 6, 6, 150, 80, kIQPlusOne},
+    {5, {3, 3, 2, 4, 3, 4, 2, 2}, 3, 14, 150, 50, kPSPlusTwo},
+    {6, {3, 3, 2, 4, 3, 4, 2, 2}, 3, 14, 150, 50, kPSPlusTwo},
+    {7, {3, 3, 2, 4, 3, 3, 3, 4}, 7, 24, 350, 150, kPSPlusOne},
+    {8, {3, 3, 2, 4, 3, 3, 3, 4}, 7, 24, 350, 150, kPSPlusOne},
+    {9, {4, 4, 4, 4, 4, 4, 4, 4}, 4, 48, 100, 140, kNoBonus},
+}};
+
+TEST(RaceTableTest, EachFixedRowGivesItsTwelveValues) {
+  for (const RowCase& row : kRows) {
+    const Choice* choice = FindChoice(row.choice);
+    ASSERT_NE(choice, nullptr) << row.choice;
+    EXPECT_EQ(choice->drawn, row.choice == 9) << row.choice;
+    if (row.choice == 9) {
+      continue;
+    }
+    const RaceProfile profile = ProfileForChoice(row.choice);
+    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+      EXPECT_EQ(profile.dice[a], row.dice[a]) << "choice " << row.choice << " " << kAttributeNames[a];
+    }
+    EXPECT_EQ(profile.height_base_feet, row.height_base_feet) << row.choice;
+    EXPECT_EQ(profile.height_range_inches, row.height_range_inches) << row.choice;
+    EXPECT_EQ(profile.weight_base_pounds, row.weight_base_pounds) << row.choice;
+    EXPECT_EQ(profile.weight_range_pounds, row.weight_range_pounds) << row.choice;
+  }
+}
+
+// Every draw lies in 1 to its top and reaches both ends; the bases never move.
+TEST(RaceTableTest, TheDBeeDrawsEachValueFromOneToItsTop) {
+  const RowCase& row = kRows[8];
+  std::array<std::uint16_t, kAttributeCount + 2> low{};
+  std::array<std::uint16_t, kAttributeCount + 2> high{};
+  low.fill(0xFFFF);
+  for (int seed = 0; seed < 5000; ++seed) {
+    SeedRandom(static_cast<std::uint16_t>(seed));
+    const RaceProfile profile = ProfileForChoice(9);
+    ASSERT_EQ(profile.height_base_feet, row.height_base_feet);
+    ASSERT_EQ(profile.weight_base_pounds, row.weight_base_pounds);
+    std::array<std::uint16_t, kAttributeCount + 2> drawn{};
+    std::copy(profile.dice.begin(), profile.dice.end(), drawn.begin());
+    drawn[kAttributeCount] = profile.height_range_inches;
+    drawn[kAttributeCount + 1] = profile.weight_range_pounds;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      low[k] = std::min(low[k], drawn[k]);
+      high[k] = std::max(high[k], drawn[k]);
+    }
+  }
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    EXPECT_EQ(low[a], 1) << kAttributeNames[a];
+    EXPECT_EQ(high[a], row.dice[a]) << kAttributeNames[a];
+  }
+  EXPECT_EQ(low[kAttributeCount], 1);
+  EXPECT_EQ(high[kAttributeCount], row.height_range_inches);
+  EXPECT_EQ(low[kAttributeCount + 1], 1);
+  EXPECT_EQ(high[kAttributeCount + 1], row.weight_range_pounds);
+}
+
+// A sheet is its profile's attribute rolls, in order, plus the row's bonus, then height and weight.
+TEST(RaceTableTest, EachChoiceAddsItsBonusAfterRollingItsProfile) {
+  for (const RowCase& row : kRows) {
+    for (const std::uint16_t seed : {7, 1234, 40000}) {
+      SeedRandom(seed);
+      const RaceProfile profile = ProfileForChoice(row.choice);
+      const CharacterRecord character = GenerateCharacter(row.choice, profile);
+      SeedRandom(seed);
+      const RaceProfile again = ProfileForChoice(row.choice);
+      for (std::size_t a = 0; a < kAttributeCount; ++a) {
+        std::uint16_t rolled = 0;
+        RollAttribute(again.dice[a], rolled);
+        EXPECT_EQ(character.attributes[a], rolled + row.bonus[a])
+            << "choice " << row.choice << " " << kAttributeNames[a] << " seed " << seed;
+      }
+      const int height = (12 * again.height_base_feet) + RandomBelow(again.height_range_inches);
+      EXPECT_EQ(character.height_total_inches, height) << row.choice;
+      EXPECT_EQ(character.weight_pounds, again.weight_base_pounds + RandomBelow(again.weight_range_pounds))
+          << row.choice;
+    }
+  }
+}
+
 TEST(RollHitPointsTest, PEPlusOneToSixDrawnAfresh) {
   SeedRandom(4242);
   const std::uint16_t pe = GenerateCharacter(1, ProfileForChoice(1)).attributes[kPE];
   std::vector<int> seen;
+  seen.reserve(200);
   for (int k = 0; k < 200; ++k) {
     seen.push_back(RollHitPoints(pe) - pe);
   }

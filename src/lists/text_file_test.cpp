@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::PrintTo;
 using testing_support::TempDir;
 
 constexpr char kSentinel = '#';

@@ -1,5 +1,6 @@
 #include "runtime/failure.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "lists/text_file.h"
 #include "support/test_support.h"
@@ -50,6 +55,30 @@ std::string OwnPath() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
   return std::string(path, static_cast<std::size_t>(length));
+}
+
+// Whether the program at path carries a .debug_line section; a build without it has no lines to find.
+bool HasLineInformation(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  Elf64_Ehdr header{};
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
+    return false;
+  }
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  file.seekg(static_cast<std::streamoff>(header.e_shoff));
+  file.read(reinterpret_cast<char*>(sections.data()),
+            static_cast<std::streamsize>(sections.size() * sizeof(Elf64_Shdr)));
+  if (!file || header.e_shstrndx >= sections.size()) {
+    return false;
+  }
+  const Elf64_Shdr& names = sections[header.e_shstrndx];
+  std::string table(names.sh_size, '\0');
+  file.seekg(static_cast<std::streamoff>(names.sh_offset));
+  file.read(table.data(), static_cast<std::streamsize>(table.size()));
+  return file && std::ranges::any_of(sections, [&table](const Elf64_Shdr& section) {
+           return section.sh_name < table.size() && std::strcmp(table.c_str() + section.sh_name, ".debug_line") == 0;
+         });
 }
 
 // The dump's first line for an error number, with any location.
@@ -136,6 +165,9 @@ constexpr int kFailingLine = __LINE__ + 4;
 }
 
 TEST(FatalErrorTest, TheRelativeFieldsLocateTheFailingCheck) {
+  if (!HasLineInformation(OwnPath())) {
+    GTEST_SKIP() << "this build carries no line information (-g) to locate the check by";
+  }
   TempDir dir;
   RunToFailure(dir, FailOnAKnownLine);
   const std::string dump = dir.Read(kDump);

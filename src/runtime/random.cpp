@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "runtime/random_testing.h"
+
 namespace {
 
 constexpr std::uint16_t kTableSize = 55;

@@ -1,7 +1,6 @@
 // Random numbers: a lagged-Fibonacci generator over 55 words, the only source of chance.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "runtime/clock.h"
@@ -17,9 +16,3 @@ std::uint16_t SeedForTime(const TimeOfDay& time);
 
 // Seeds the generator from the clock; called once per run. Returns the seed.
 std::uint16_t SeedFromClock();
-
-// Test support: table word k, 0 to 54, for checking the seeding.
-std::uint16_t RandomTableWord(std::size_t k);
-
-// Test support: puts the generator back in its never-seeded start state.
-void ResetRandom();

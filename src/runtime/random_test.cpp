@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "runtime/random_testing.h"
+
 namespace {
 
 std::vector<int> Draws(int count, std::uint16_t n) {

@@ -19,6 +19,7 @@ namespace {
 using namespace testing_support;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing_support::PrintTo;
 
 struct FaultCase {
   const char* what;
@@ -29,8 +30,6 @@ struct FaultCase {
   bool stays;           // a fault --fix-list leaves for the user, and reports
   bool across = false;  // a fault of two lists together, beyond a fix of one file
 };
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
 // A report line "  line N: ..." that says fault.
 ::testing::AssertionResult NamesProblem(const std::string& report, std::size_t line, const std::string& fault) {

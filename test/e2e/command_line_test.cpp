@@ -15,6 +15,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 using Args = std::vector<std::string>;
 
 const std::string kTryHelp = "Try 'folkforge --help' for more information.";
@@ -68,8 +69,6 @@ struct UsageCase {
   Args args;
   std::string named;  // what the message names; "@FILE@" as in the arguments
 };
-
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.what; }
 
 class UsageErrorTest : public CommandLineTest, public testing::WithParamInterface<UsageCase> {};
 
@@ -140,8 +139,6 @@ struct FormCase {
   const char* what;
   Args args;
 };
-
-void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
 
 class ValidFormTest : public CommandLineTest, public testing::WithParamInterface<FormCase> {};
 
@@ -275,8 +272,6 @@ struct FoldersCase {
   std::vector<std::string> not_shown;  // text that must not be there
 };
 
-void PrintTo(const FoldersCase& c, std::ostream* os) { *os << c.what; }
-
 class HelpFoldersTest : public CommandLineTest, public testing::WithParamInterface<FoldersCase> {};
 
 TEST_P(HelpFoldersTest, HelpListsTheFoldersOfThisRun) {
@@ -342,8 +337,6 @@ struct AnswerCase {
   const char* what;
   Args args;
 };
-
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.what; }
 
 class LostAnswerTest : public CommandLineTest, public testing::WithParamInterface<AnswerCase> {};
 

@@ -36,10 +36,10 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const std::string kDumpName = "ERRORINF.$$$";
 const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");
 constexpr int kNobody = 65534;
 
@@ -114,8 +114,6 @@ std::string WithHeadingsMarked(const std::string& log) { return std::regex_repla
 struct FullFormat {
   std::string what;
 };
-
-void PrintTo(const FullFormat& c, std::ostream* os) { *os << c.what; }
 
 class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
 
@@ -230,17 +228,17 @@ struct Started {
 
 Started Start(const TempDir& dir, const Args& args, const std::string& stdout_path, int stdin_fd = -1) {
   ProgramEnvironment environment({});
-  std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<std::string> words{kProgram};
+  words.insert(words.end(), args.begin(), args.end());
+  ArgumentVector argv(std::move(words));
   int pipe_ends[2] = {-1, -1};
   if (stdout_path.empty() && pipe(pipe_ends) != 0) {
     return {-1, -1};
   }
+  const SignalsHeldOverFork held;
   const pid_t child = fork();
   if (child == 0) {
+    DefaultSignalsForExec();
     const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
@@ -248,9 +246,6 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
     dup2(null, STDERR_FILENO);
     const rlimit no_core{0, 0};
     (void)setrlimit(RLIMIT_CORE, &no_core);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-      (void)signal(signal_number, SIG_DFL);
-    }
     if (chdir(dir.path().c_str()) != 0) {
       _exit(126);
     }
@@ -510,8 +505,6 @@ void MakeOdd(Odd odd, const std::string& path) {
   }
 }
 
-void PrintTo(const OddCase& c, std::ostream* os) { *os << c.what; }
-
 class OddListTest : public testing::TestWithParam<OddCase> {};
 
 // Refused at once as a list that is there but cannot be read, not passed over for the good
@@ -595,7 +588,8 @@ class ClosedFolderTest : public testing::Test {
   // Prep mode (or other arguments) as an ordinary user, with the early folder first in the lookup.
   [[nodiscard]] RunResult RunAsUser(int uid, const Args& args = {"-s", "7", "3"}) const {
     const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", early_.path()}, {"XDG_DATA_DIRS", good_.path()}};
-    return RunBinary(kProgram, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = args});
+    const std::string& program = uid >= 0 ? ProgramForAnyUser() : kProgram;
+    return RunBinary(program, cwd_.path(), RunOptions{.env = env, .uid = uid, .args = args});
   }
 
   [[nodiscard]] std::string Expected() const {

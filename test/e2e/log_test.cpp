@@ -31,18 +31,13 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
-
-// Failure messages name a case by its what.
-template <class Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 const std::string kPause = "Press ENTER to continue.";
 const std::string kOpening = Golden("title.txt") + kPause + Golden("menu.txt");
 const std::string kFarewell = Golden("farewell.txt");
 const std::string kTryHelp = "Try 'folkforge --help' for more information.\n";
-const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // An elf, a d-bee and a choice past the menu, each with its pause.
@@ -66,14 +61,6 @@ std::vector<std::string> ScreenSheets(const std::string& transcript) {
     at = pause;
   }
   return sheets;
-}
-
-std::string Joined(const std::vector<std::string>& sheets) {
-  std::string all;
-  for (const std::string& sheet : sheets) {
-    all += sheet;
-  }
-  return all;
 }
 
 const std::regex kHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed \d+\n\n)");
@@ -107,7 +94,8 @@ class LogTest : public testing::Test {
 
   RunResult Run(const std::vector<std::string>& args, const std::string& input,
                 const std::map<std::string, std::string>& env = {}, int uid = -1) const {
-    return RunBinary(kProgram, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
+    const std::string& program = uid >= 0 ? ProgramForAnyUser() : kProgram;
+    return RunBinary(program, dir_.path(), RunOptions{.input = input, .env = env, .uid = uid, .args = args});
   }
 
   // The text sheets prep mode makes for the seed and choices.
@@ -169,15 +157,6 @@ TEST_F(LogTest, ASeedStandsInForTheClockAtTheSamePoint) {
 }
 
 // Usage errors and --help at the terminal: the messages and nothing else, the terminal as it was.
-
-::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
-  if (now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag && now.c_lflag == before.c_lflag &&
-      now.c_cflag == before.c_cflag && std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc) == 0) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << std::hex << "c_lflag is " << now.c_lflag << ", was " << before.c_lflag
-                                       << "; c_iflag is " << now.c_iflag << ", was " << before.c_iflag;
-}
 
 struct TerminalUsageCase {
   const char* what;

@@ -25,16 +25,11 @@ using namespace testing_support;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing_support::PrintTo;
 namespace fs = std::filesystem;
-
-// Failure messages name a case by its what.
-template <class Case>
-requires requires(const Case& c) { c.what; }
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 const std::string kOpening = Golden("title.txt") + "Press ENTER to continue." + Golden("menu.txt") + "\r\n";
 const std::string kMaleHuman = "k1\nk0\n";
-const std::string kDumpName = "ERRORINF.$$$";
 const int kNobody = 65534;
 
 // The places a list can be: the run's folder, $XDG_DATA_HOME/folkforge, the two

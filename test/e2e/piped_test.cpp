@@ -13,6 +13,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const std::string kTitle = Golden("title.txt");
 const std::string kMenu = Golden("menu.txt");
@@ -115,12 +116,6 @@ TEST(PipedRunTest, OutputThatCannotBeWrittenDoesNotStopTheProgram) {
   EXPECT_EQ(pipe.err, "");
 }
 
-std::string ProgramPath() {
-  char path[PATH_MAX];
-  const char* resolved = realpath(kFixedClockProgram.c_str(), path);
-  return resolved == nullptr ? std::string() : std::string(resolved);
-}
-
 struct MissingListCase {
   std::string missing;
   std::string screen_so_far;
@@ -146,7 +141,7 @@ TEST(ListFailureTest, AMissingListEndsTheProgramWithItsReport) {
     const std::string dump = dir.Read("ERRORINF.$$$");
     ASSERT_GE(dump.size(), 21U);
     EXPECT_EQ(dump.substr(14, 7), " 00A2\r\n");
-    EXPECT_EQ(dump.substr(21), ProgramPath() + "\r\n\x1a");
+    EXPECT_EQ(dump.substr(21), ProgramPath(kFixedClockProgram) + "\r\n\x1a");
   }
 }
 
@@ -163,7 +158,8 @@ TEST(ListFailureTest, AListThatMayNotBeReadIsReportedAsAccessDenied) {
     GTEST_SKIP() << "the program cannot be run here";
   }
   const RunOptions options{.input = "k1\nk0\n", .uid = geteuid() == 0 ? nobody : -1};
-  const RunResult result = RunBinary(kProgram, dir.path(), options);
+  // The build folder may be closed to that user; the copy is open to all.
+  const RunResult result = RunBinary(geteuid() == 0 ? ProgramForAnyUser() : kProgram, dir.path(), options);
   if (ExitCode(result) == 125 || ExitCode(result) == 127) {
     GTEST_SKIP() << "an unprivileged user cannot run the program from this build folder";
   }

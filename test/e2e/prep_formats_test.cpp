@@ -16,6 +16,7 @@
 
 #include "generator/choices.h"
 #include "runtime/random.h"
+#include "runtime/random_testing.h"
 #include "support/test_support.h"
 
 namespace {

@@ -101,12 +101,7 @@ Peak RunForPeak(const std::string& dir, const std::vector<std::string>& args) {
   ProgramEnvironment environment(std::map<std::string, std::string>{{kSpawnerMark, "1"}});
   std::vector<std::string> command = {"/proc/self/exe", kProgram};
   command.insert(command.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(command.size() + 1);
-  for (std::string& word : command) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  ArgumentVector argv(std::move(command));
 
   const pid_t spawner = fork();
   if (spawner == 0) {

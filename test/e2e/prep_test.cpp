@@ -24,6 +24,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 using Args = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------------------------
@@ -196,14 +197,6 @@ std::vector<std::string> SheetsIn(const std::string& text) {
   return sheets;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string all;
-  for (const std::string& part : parts) {
-    all += part;
-  }
-  return all;
-}
-
 // The sheets of a piped interactive run with these choices typed.
 std::vector<std::string> InteractiveSheets(const Table& table, std::uint16_t seed, const Args& typed) {
   const RunResult result = table.Run({"--seed", std::to_string(seed)}, RunOptions{.input = KeysFor(typed)});
@@ -252,8 +245,6 @@ std::vector<SameSheetsCase> SameSheetsCases() {
       {"fixture seed 7 words", ListSet::kFixture, 7, {"d-bee", "female-wolfen", "male-human"}, {"9", "8", "1"}});
   return cases;
 }
-
-void PrintTo(const SameSheetsCase& c, std::ostream* os) { *os << c.what; }
 
 class SameSheetsTest : public testing::TestWithParam<SameSheetsCase> {};
 
@@ -572,8 +563,6 @@ std::vector<FormatsCase> FormatsCases() {
   };
 }
 
-void PrintTo(const FormatsCase& c, std::ostream* os) { *os << c.what; }
-
 class FormatsTest : public testing::TestWithParam<FormatsCase> {
  protected:
   void SetUp() override {
@@ -716,8 +705,6 @@ struct FullCase {
   Args args;
 };
 
-void PrintTo(const FullCase& c, std::ostream* os) { *os << c.what; }
-
 class FullDiskTest : public testing::TestWithParam<FullCase> {};
 
 TEST_P(FullDiskTest, ALostWriteIsReportedWithStatusOne) {
@@ -752,12 +739,6 @@ TEST(PrepFailureTest, AReaderThatGoesAwayEndsTheRunAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-std::string ProgramPath() {
-  char path[PATH_MAX];
-  const char* resolved = realpath(kProgram.c_str(), path);
-  return resolved == nullptr ? std::string() : std::string(resolved);
-}
-
 struct MissingCase {
   std::string what;
   std::string missing;
@@ -765,8 +746,6 @@ struct MissingCase {
   Args whole;         // the run whose whole output is what stdout keeps; none for nothing
   bool lists_option;  // the lists through --lists from another folder, not the current one
 };
-
-void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
 
 class MissingListTest : public testing::TestWithParam<MissingCase> {};
 
@@ -794,7 +773,7 @@ TEST_P(MissingListTest, StandardOutputKeepsTheWholeSheetsBeforeIt) {
   const std::string dump = cwd.Read("ERRORINF.$$$");
   ASSERT_GE(dump.size(), 21U) << "no dump in the current folder";
   EXPECT_EQ(dump.substr(14, 7), " 00A2\r\n");
-  EXPECT_EQ(dump.substr(21), ProgramPath() + "\r\n\x1a");
+  EXPECT_EQ(dump.substr(21), ProgramPath(kProgram) + "\r\n\x1a");
 }
 
 INSTANTIATE_TEST_SUITE_P(

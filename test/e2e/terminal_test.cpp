@@ -19,6 +19,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
 const std::string kPausePrompt = "Press ENTER to continue.";
@@ -26,27 +27,6 @@ const std::string kMenuTitle = "Choose a Race and Gender\r\n";
 const std::string kMenuPrompt = "Choice: ";
 const std::string kHumanMale = "RACE: Human\r\nSEX: Male\r\n";
 const std::string kFarewell = "Thankyou for using 'The Folkforge'.";
-const std::string kDumpName = "ERRORINF.$$$";
-
-::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
-  std::ostringstream difference;
-  const auto compare = [&difference](const std::string& field, unsigned long is, unsigned long was) {
-    if (is != was) {
-      difference << field << " is " << std::hex << std::showbase << is << ", was " << was << std::dec << "; ";
-    }
-  };
-  compare("c_iflag", now.c_iflag, before.c_iflag);
-  compare("c_oflag", now.c_oflag, before.c_oflag);
-  compare("c_lflag", now.c_lflag, before.c_lflag);
-  compare("c_cflag", now.c_cflag, before.c_cflag);
-  for (std::size_t k = 0; k < NCCS; ++k) {
-    compare("c_cc[" + std::to_string(k) + "]", now.c_cc[k], before.c_cc[k]);
-  }
-  if (difference.str().empty()) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << difference.str();
-}
 
 // The program sets its mode from a signal handler, so it is looked for until it shows.
 ::testing::AssertionResult SettingsBecome(const PtySession& session, const termios& wanted) {
@@ -117,8 +97,6 @@ struct LineCase {
   bool quits;
 };
 
-void PrintTo(const LineCase& line, std::ostream* out) { *out << line.name; }
-
 class LineEditingTest : public TerminalTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LineEditingTest, EchoAndLine) {
@@ -160,8 +138,6 @@ struct PauseKey {
   const char* name;
   std::string bytes;
 };
-
-void PrintTo(const PauseKey& key, std::ostream* out) { *out << key.name; }
 
 enum class PauseAt { kTitleWaiting, kSheetTypedAhead };
 
@@ -243,8 +219,6 @@ struct Break {
   int signal_number;
 };
 
-void PrintTo(const Break& brk, std::ostream* out) { *out << brk.name; }
-
 enum class BreakAt { kPause, kMenuPrompt };
 
 const char* NameOf(BreakAt at) { return at == BreakAt::kPause ? "AtPause" : "AtMenuPrompt"; }
@@ -287,8 +261,6 @@ struct StopCase {
   const char* name;
   bool inside_line;  // at the menu with "1" typed, rather than at the title pause
 };
-
-void PrintTo(const StopCase& stop, std::ostream* out) { *out << stop.name; }
 
 class StopTest : public TerminalTest, public ::testing::WithParamInterface<StopCase> {};
 

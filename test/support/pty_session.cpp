@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "support/test_support.h"
@@ -165,12 +167,8 @@ PtySession::PtySession(const std::string& program, const std::string& dir, const
   ProgramEnvironment environment(options.env);
   std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  const Job job{words.front().c_str(),
+  ArgumentVector argv(std::move(words));
+  const Job job{argv.data()[0],
                 argv.data(),
                 environment.Pointers(),
                 dir.c_str(),
@@ -460,6 +458,26 @@ std::string DescribeStatus(int status) {
     return "continued";
   }
   return "status " + std::to_string(status);
+}
+
+::testing::AssertionResult SameSettings(const termios& now, const termios& before) {
+  std::ostringstream difference;
+  const auto compare = [&difference](const std::string& field, unsigned long is, unsigned long was) {
+    if (is != was) {
+      difference << field << " is " << std::hex << std::showbase << is << ", was " << was << std::dec << "; ";
+    }
+  };
+  compare("c_iflag", now.c_iflag, before.c_iflag);
+  compare("c_oflag", now.c_oflag, before.c_oflag);
+  compare("c_lflag", now.c_lflag, before.c_lflag);
+  compare("c_cflag", now.c_cflag, before.c_cflag);
+  for (std::size_t k = 0; k < NCCS; ++k) {
+    compare("c_cc[" + std::to_string(k) + "]", now.c_cc[k], before.c_cc[k]);
+  }
+  if (difference.str().empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << difference.str();
 }
 
 }  // namespace testing_support

@@ -91,4 +91,7 @@ std::string Printable(std::string_view bytes);
 // A wait status in words, for failure messages.
 std::string DescribeStatus(int status);
 
+// Success when the two settings agree in every flag and control character; else what differs.
+::testing::AssertionResult SameSettings(const termios& now, const termios& before);
+
 }  // namespace testing_support

@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "generator/choices.h"
 
@@ -109,6 +112,20 @@ const std::string& EmptyFolder() {
   return kEmpty.path();
 }
 
+const std::string& ProgramForAnyUser() {
+  static const TempDir kFolder;
+  static const std::string kCopy = [] {
+    const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+    const std::string copy = kFolder.File("folkforge");
+    fs::copy_file(kProgram, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, open_to_all);
+    fs::permissions(kFolder.path(), open_to_all);
+    return copy;
+  }();
+  return kCopy;
+}
+
 ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> settings = {
       {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm"}, {"XDG_DATA_HOME", EmptyFolder()}, {"XDG_DATA_DIRS", EmptyFolder()}};
@@ -127,6 +144,44 @@ ProgramEnvironment::ProgramEnvironment(const std::map<std::string, std::string>&
   pointers_.push_back(nullptr);
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string all;
+  for (const std::string& part : parts) {
+    all += part;
+  }
+  return all;
+}
+
+std::string ProgramPath(const std::string& program) {
+  char path[PATH_MAX];
+  const char* resolved = realpath(program.c_str(), path);
+  return resolved == nullptr ? std::string() : std::string(resolved);
+}
+
+SignalsHeldOverFork::SignalsHeldOverFork() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeldOverFork::~SignalsHeldOverFork() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+void DefaultSignalsForExec() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    static_cast<void>(signal(signal_number, SIG_DFL));
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::move(words)) {
+  for (std::string& word : words_) {
+    pointers_.push_back(word.data());
+  }
+  pointers_.push_back(nullptr);
+}
+
 RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options) {
   int in[2];
   int out[2];
@@ -135,9 +190,14 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     throw std::runtime_error("pipe failed");
   }
   ProgramEnvironment environment(options.env);
+  std::vector<std::string> words{program};
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  ArgumentVector argv(std::move(words));
 
+  std::optional<SignalsHeldOverFork> held(std::in_place);
   const pid_t child = fork();
   if (child == 0) {
+    DefaultSignalsForExec();
     setsid();  // no controlling terminal: the test never clears the developer's screen
     dup2(in[0], STDIN_FILENO);
     if (!options.stdout_path.empty()) {
@@ -157,14 +217,10 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     if (chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : options.args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
     execve(program.c_str(), argv.data(), environment.Pointers());
     _exit(127);
   }
+  held.reset();
   close(in[0]);
   close(out[1]);
   close(err[1]);

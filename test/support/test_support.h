@@ -2,10 +2,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cctype>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ namespace testing_support {
 inline const std::string kProgram = FOLKFORGE_BINARY;
 inline const std::string kFixedClockProgram = FOLKFORGE_FIXED_CLOCK_BINARY;
 inline const std::string kShippedLists = FOLKFORGE_LISTS_DIR;
+
+// The dump file a fatal failure writes in the current folder.
+inline const std::string kDumpName = "ERRORINF.$$$";
 
 // Names each case of a parameterised test by its `what`: letters and digits, the rest '_'.
 struct NameByWhat {
@@ -26,6 +31,56 @@ struct NameByWhat {
     }
     return name;
   }
+};
+
+// Shows a case in googletest's messages by its `what`, or else its `name`. The cases live in
+// each test file's own namespace, so a file takes these in with `using testing_support::PrintTo;`.
+template <class Case>
+requires requires(const Case& c, std::ostream& out) { out << c.what; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+template <class Case>
+requires(
+    requires(const Case& c, std::ostream& out) { out << c.name; } &&
+    !requires(const Case& c) { c.what; }) void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The parts one after another.
+std::string Joined(const std::vector<std::string>& parts);
+
+// The program's path with every link resolved, as the dump names it; empty when it has none.
+std::string ProgramPath(const std::string& program);
+
+// Holds every signal off in the parent from fork until it goes out of scope, so that a signal
+// sent to a new child before it has called DefaultSignalsForExec is not lost to a disposition
+// the test process inherited (a shell's background job ignores SIGINT and SIGQUIT).
+class SignalsHeldOverFork {
+ public:
+  SignalsHeldOverFork();
+  ~SignalsHeldOverFork();
+  SignalsHeldOverFork(const SignalsHeldOverFork&) = delete;
+  SignalsHeldOverFork& operator=(const SignalsHeldOverFork&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+// In a child between fork and exec: every signal to its default and none held, as a shell
+// starts a program. Async-signal-safe.
+void DefaultSignalsForExec();
+
+// Words as execve and getopt take them: pointers to each, then a null. It owns the words.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(std::vector<std::string> words);
+  ArgumentVector(const ArgumentVector&) = delete;
+  ArgumentVector& operator=(const ArgumentVector&) = delete;
+  [[nodiscard]] char** data() { return pointers_.data(); }
+  [[nodiscard]] int size() const { return static_cast<int>(words_.size()); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
 };
 
 // A file of expected output from test/e2e/golden.
@@ -60,6 +115,11 @@ void CopyShippedLists(const TempDir& dir);
 
 // Whatever fd 1 receives while body runs.
 std::string CaptureStdout(const std::function<void()>& body);
+
+// A copy of the program that any user may start, for runs as another user: a checkout in a
+// folder only its owner may enter holds a program no one else can start. Lives as long as the
+// test process.
+const std::string& ProgramForAnyUser();
 
 // An empty folder that lives as long as the test process.
 const std::string& EmptyFolder();
