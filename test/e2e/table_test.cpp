@@ -16,6 +16,7 @@
 namespace {
 
 using namespace testing_support;
+using testing_support::PrintTo;
 
 const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
 const std::string kPause = "Press ENTER to continue.";
@@ -91,8 +92,6 @@ struct RedrawCase {
   StopAt at;
   int stop = SIGTSTP;
 };
-
-void PrintTo(const RedrawCase& c, std::ostream* out) { *out << c.what; }
 
 class RedrawTest : public TableTest, public ::testing::WithParamInterface<RedrawCase> {};
 
@@ -227,8 +226,6 @@ struct PipedNoteCase {
   std::string typed;  // after n, up to the line feed
   std::string kept;   // the note in the log; empty for none
 };
-
-void PrintTo(const PipedNoteCase& c, std::ostream* out) { *out << c.what; }
 
 class PipedNoteTest : public TableTest, public ::testing::WithParamInterface<PipedNoteCase> {};
 
