@@ -130,10 +130,22 @@ void ReadPrepLists(PrepLists which, InMemorySheet& maker, Sheet& sheet) {
   SeedRandom(1);
 }
 
+// Every format by its place in the format table, so that a new one is measured too.
+std::vector<std::int64_t> FormatPlaces() {
+  std::vector<std::int64_t> places(SheetFormats().size());
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    places[k] = static_cast<std::int64_t>(k);
+  }
+  return places;
+}
+
+const SheetFormat& FormatAt(std::int64_t place) { return SheetFormats()[static_cast<std::size_t>(place)]; }
+
 // One sheet of choice 1 made and formatted, as a prep run does for each: args are the
-// format and the lists.
+// format's place in the table and the lists.
 void BM_PrepSheet(benchmark::State& state) {
-  const auto format = static_cast<SheetFormat>(state.range(0));
+  const SheetFormat& format = FormatAt(state.range(0));
+  state.SetLabel(std::string(format.word));
   InMemorySheet maker;
   Sheet sheet{};
   ReadPrepLists(static_cast<PrepLists>(state.range(1)), maker, sheet);
@@ -150,9 +162,7 @@ void BM_PrepSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepSheet)
     ->ArgNames({"format", "shipped"})
-    ->ArgsProduct({{static_cast<std::int64_t>(SheetFormat::kText), static_cast<std::int64_t>(SheetFormat::kJson),
-                    static_cast<std::int64_t>(SheetFormat::kCsv), static_cast<std::int64_t>(SheetFormat::kLine),
-                    static_cast<std::int64_t>(SheetFormat::kMarkdown)},
+    ->ArgsProduct({FormatPlaces(),
                    {static_cast<std::int64_t>(PrepLists::kFullSize), static_cast<std::int64_t>(PrepLists::kShipped)}});
 
 // The two halves of BM_PrepSheet apart, on the shipped lists: the draws, then the formatting.
@@ -169,7 +179,8 @@ void BM_PrepMakeOnly(benchmark::State& state) {
 BENCHMARK(BM_PrepMakeOnly);
 
 void BM_PrepFormatOnly(benchmark::State& state) {
-  const auto format = static_cast<SheetFormat>(state.range(0));
+  const SheetFormat& format = FormatAt(state.range(0));
+  state.SetLabel(std::string(format.word));
   InMemorySheet maker;
   Sheet sheet{};
   ReadPrepLists(PrepLists::kShipped, maker, sheet);
@@ -182,13 +193,7 @@ void BM_PrepFormatOnly(benchmark::State& state) {
   }
   SetListFolders({""});
 }
-BENCHMARK(BM_PrepFormatOnly)
-    ->ArgName("format")
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kText))
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kJson))
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kCsv))
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kLine))
-    ->Arg(static_cast<std::int64_t>(SheetFormat::kMarkdown));
+BENCHMARK(BM_PrepFormatOnly)->ArgName("format")->ArgsProduct({FormatPlaces()});
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

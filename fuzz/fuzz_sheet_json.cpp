@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Exactly the room the caller promises, on the heap, so that a write past it is caught.
   std::vector<char> buffer(kMaxSheetBytes);
-  const std::size_t used = FormatSheet(SheetFormat::kJson, sheet, input.seed, input.position, buffer);
+  const std::size_t used = FormatSheet(*FindSheetFormat("json"), sheet, input.seed, input.position, buffer);
   Require(used <= buffer.size(), kSubject, 0, "more bytes than kMaxSheetBytes");
   const std::string_view out(buffer.data(), used);
   CheckRawBytes(out);

@@ -65,10 +65,16 @@ while read -r word; do
   number=$((number + 1))
 done <<<"$words"
 
-# The formats, as the program names them when it refuses one: "(text, json, csv, line or markdown)".
+# The formats, from the program's own table as its help shows it: "  json      JSON Lines ..."
+# under "FORMAT is one of:"; the refusal of an unknown one names the same.
+formats=$(sed -n '/^FORMAT is one of:$/,/^$/p' <<<"$help" | sed -nE 's/^  ([a-z0-9-]+)  .*/\1/p' | LC_ALL=C sort)
+[[ $formats ]] || fail "no formats found in the help"
 refusal=$("$program" -f '' 1 2>&1 >/dev/null)
-formats=$(sed -nE 's/.*invalid format .* \((.*)\)$/\1/p' <<<"$refusal" | sed 's/ or /, /' | tr -s ', ' '\n' | LC_ALL=C sort)
-[[ $formats ]] || fail "no formats found in the refusal of an unknown one: $refusal"
+refused=$(sed -nE 's/.*invalid format .* \((.*)\)$/\1/p' <<<"$refusal" | sed 's/ or /, /' | tr -s ', ' '\n' | LC_ALL=C sort)
+[[ $refused == "$formats" ]] || fail "the refusal of an unknown format names
+$refused
+instead of the help's
+$formats"
 offer_format() {
   COMP_WORDS=(folkforge -f "")
   COMP_CWORD=2
@@ -79,7 +85,7 @@ offer_format() {
 }
 [[ $(offer_format) == "$formats" ]] || fail "the completion offers
 $(offer_format)
-for a format instead of the program's
+for a format instead of the help's
 $formats"
 prep_mode=$(sed -n '/^PREP MODE$/,/^[A-Z]/p' <<<"$formatted")
 for format in $formats; do

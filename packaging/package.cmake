@@ -59,7 +59,8 @@ appears at once: dice-rolled attributes, height, weight, hit points, a name and
 a personality trait drawn from plain-text lists the game master can edit.
 
 Prep mode writes any number of sheets for choices given on the command line,
-as text, JSON Lines or CSV, and a fixed seed makes them again.")
+as text, JSON Lines, CSV, one line a sheet or Markdown, and a fixed seed makes
+them again.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

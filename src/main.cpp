@@ -1,4 +1,5 @@
 #include "cli/options.h"
+#include "console/quote.h"
 #include "list_tools/check_lists.h"
 #include "list_tools/fix_list.h"
 #include "lists/list_folders.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   NightLog log;
   if (options.log) {
     if (const std::string refused = log.Open(*options.log); !refused.empty()) {
-      UsageError("--log: " + ShownArgument(*options.log) + ": " + refused);
+      UsageError("--log: " + Quote(*options.log, kQuotePathColumns) + ": " + refused);
     }
   }
   StartProgram();

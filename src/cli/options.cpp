@@ -4,18 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <span>
+#include <utility>
 
-#include "console/terminal_text.h"
-#include "console/utf8.h"
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "generator/choices.h"
 #include "lists/list_folders.h"
+#include "runtime/failure.h"
 #include "runtime/program.h"
 
 namespace {
@@ -40,6 +44,14 @@ constexpr std::array<option, 10> kLongOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
+// The status of a usage error.
+constexpr int kUsageStatus = 2;
+
+// The numbers the options take.
+constexpr std::uint32_t kMaxSeed = std::numeric_limits<std::uint16_t>::max();
+constexpr std::uint32_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+// The help, up to the choices; the numbers go in where "{seed}" and "{count}" stand.
 constexpr std::string_view kUsage =
     "Usage: folkforge [OPTION]...\n"
     "  or:  folkforge [OPTION]... CHOICE...\n"
@@ -49,14 +61,13 @@ constexpr std::string_view kUsage =
     "With one or more CHOICEs (prep mode), write their sheets to standard output\n"
     "and exit: no title, menu, pause or screen clear, and no keys are read.\n"
     "\n"
-    "  -s, --seed=N         roll with the seed N (0 to 65535) instead of the clock\n"
+    "  -s, --seed=N         roll with the seed N (0 to {seed}) instead of the clock\n"
     "                         (prep mode: the system's random source); the same\n"
     "                         seed and the same keys or CHOICEs give the same run\n"
     "  -l, --lists=DIR      read every list from DIR and nowhere else\n"
     "  -n, --count=COUNT    prep mode: make each CHOICE COUNT times in a row\n"
-    "                         (1 to 2147483647, default 1)\n"
-    "  -f, --format=FORMAT  prep mode: text (default), json (JSON Lines), csv,\n"
-    "                         line (one line a sheet) or markdown\n"
+    "                         (1 to {count}, default 1)\n"
+    "  -f, --format=FORMAT  prep mode: write the sheets in FORMAT (below)\n"
     "      --log=FILE       append every sheet shown to FILE under a heading that\n"
     "                         names the run's seed (not in prep mode); n at a\n"
     "                         sheet's pause adds a note under it\n"
@@ -69,6 +80,11 @@ constexpr std::string_view kUsage =
     "  -V, --version        output version information and exit\n"
     "\n"
     "CHOICE is a menu number or its word:\n";
+
+// The formats' table of the help: each word, then what it is.
+constexpr std::string_view kFormatsHeading = "FORMAT is one of:\n";
+constexpr std::size_t kFormatIndent = 2;
+constexpr std::size_t kFormatGap = 2;
 
 // The choices' table of the help: numbers and words, down each column first.
 constexpr std::size_t kChoiceColumns = 3;
@@ -85,19 +101,32 @@ constexpr std::string_view kExamples =
     "  folkforge -f markdown -n 5 any > inn.md\n"
     "  folkforge --log ~/night.txt         play, and keep every sheet shown\n";
 
-constexpr std::string_view kExitStatus =
+constexpr std::string_view kDumpNote =
     "\n"
     "The dump file ERRORINF.$$$ is written to the current folder.\n"
     "\n"
-    "Exit status:\n"
-    "  0    success\n"
-    "  1    sheets could not be written (prep mode, --log); a list has a problem\n"
-    "         (--check-lists) or is not in shape (--fix-list)\n"
-    "  2    usage error\n"
-    "  4    a number overflowed\n"
-    "  5    a negative number where none may be\n"
-    "  160  a list file could not be closed\n"
-    "  162  a list file could not be opened\n";
+    "Exit status:\n";
+
+// The help's exit statuses, the run-time errors' numbers from the failure layer.
+struct ExitStatusLine {
+  unsigned status;
+  std::string_view meaning;
+};
+
+constexpr std::array<ExitStatusLine, 7> kExitStatuses{{
+    {EXIT_SUCCESS, "success"},
+    {EXIT_FAILURE,
+     "sheets could not be written (prep mode, --log); a list has a problem\n"
+     "(--check-lists) or is not in shape (--fix-list)"},
+    {kUsageStatus, "usage error"},
+    {kArithmeticOverflow, "a number overflowed"},
+    {kNegativeToUnsigned, "a negative number where none may be"},
+    {kFileCloseFailed, "a list file could not be closed"},
+    {kFileOpenFailed, "a list file could not be opened"},
+}};
+constexpr std::size_t kStatusIndent = 2;
+constexpr std::size_t kStatusWidth = 5;
+constexpr std::size_t kStatusFollowIndent = 9;
 
 constexpr std::string_view kCopyright =
     "Copyright (C) 2026 The Folkforge authors.\n"
@@ -114,6 +143,34 @@ constexpr std::string_view kCopyright =
   }
   FinishStandardOutput();
   _exit(EXIT_SUCCESS);
+}
+
+// The text with each "{name}" replaced by its number.
+std::string WithNumbers(std::string_view text,
+                        std::initializer_list<std::pair<std::string_view, std::uint32_t>> numbers) {
+  std::string filled(text);
+  for (const auto& [name, number] : numbers) {
+    const std::string mark = "{" + std::string(name) + "}";
+    for (std::size_t at = 0; (at = filled.find(mark, at)) != std::string::npos;) {
+      filled.replace(at, mark.size(), std::to_string(number));
+    }
+  }
+  return filled;
+}
+
+std::string FormatTable() {
+  std::size_t width = 0;
+  for (const SheetFormat& format : SheetFormats()) {
+    width = std::max(width, format.word.size());
+  }
+  std::string table(kFormatsHeading);
+  for (const SheetFormat& format : SheetFormats()) {
+    std::string line(kFormatIndent, ' ');
+    line += format.word;
+    line.resize(kFormatIndent + width + kFormatGap, ' ');
+    table += line + std::string(format.help) + "\n";
+  }
+  return table;
 }
 
 std::string ChoiceTable() {
@@ -133,21 +190,32 @@ std::string ChoiceTable() {
 
 // The folders are this run's: the environment's, or the one --lists named before --help.
 std::string HelpText(const std::optional<std::string>& lists) {
-  std::string text(kUsage);
+  std::string text = WithNumbers(kUsage, {{"seed", kMaxSeed}, {"count", kMaxCount}});
   text += ChoiceTable();
   text += "or any: each sheet's choice drawn at random.\n\n";
+  text += FormatTable() + "\n";
   if (lists) {
-    text += "With --lists, every list file is read from\n  " + ShownArgument(*lists) + "\n";
+    text += "With --lists, every list file is read from\n  " + Quote(*lists, kQuotePathColumns) + "\n";
   } else {
     text +=
         "Without --lists, each list file is read from the first of these folders that\n"
         "holds it:\n";
     for (const std::string& folder : DefaultListFolders()) {
-      text += "  " + (folder.empty() ? std::string(". (the current folder)") : ShownArgument(folder)) + "\n";
+      text += "  " + (folder.empty() ? std::string(". (the current folder)") : Quote(folder, kQuotePathColumns)) + "\n";
     }
   }
   text += kExamples;
-  text += kExitStatus;
+  text += kDumpNote;
+  for (const ExitStatusLine& line : kExitStatuses) {
+    std::string number(kStatusIndent, ' ');
+    number += std::to_string(line.status);
+    number.resize(kStatusIndent + kStatusWidth, ' ');
+    std::string meaning(line.meaning);
+    for (std::size_t at = 0; (at = meaning.find('\n', at)) != std::string::npos; at += 1 + kStatusFollowIndent) {
+      meaning.insert(at + 1, kStatusFollowIndent, ' ');
+    }
+    text += number + meaning + "\n";
+  }
   return text;
 }
 
@@ -174,8 +242,6 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t lo
   }
   return static_cast<std::uint32_t>(value);
 }
-
-std::string Quoted(std::string_view text) { return "'" + ShownArgument(text) + "'"; }
 
 const option* LongOptionFor(int value) {
   for (const option& entry : kLongOptions) {
@@ -228,10 +294,10 @@ const option* LongOptionFor(int value) {
 void CheckFolder(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) {
-    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(errno));
+    UsageError("--lists: " + Quote(folder, kQuotePathColumns) + ": " + std::strerror(errno));
   }
   if (!S_ISDIR(info.st_mode)) {
-    UsageError("--lists: " + ShownArgument(folder) + ": " + std::strerror(ENOTDIR));
+    UsageError("--lists: " + Quote(folder, kQuotePathColumns) + ": " + std::strerror(ENOTDIR));
   }
 }
 
@@ -263,33 +329,10 @@ std::uint16_t ParseChoice(std::string_view text) {
   return 0;
 }
 
-std::string ShownArgument(std::string_view text) {
-  std::string shown;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const std::size_t length = Utf8CharLength(text.substr(k));
-    if (length == 0 || IsControlCharacter(text.substr(k, length))) {
-      const std::size_t bytes = length == 0 ? 1 : length;
-      for (std::size_t b = 0; b < bytes; ++b) {
-        const auto ch = static_cast<unsigned char>(text[k + b]);
-        shown += '\\';
-        shown += static_cast<char>('0' + (ch >> 6));
-        shown += static_cast<char>('0' + ((ch >> 3) & 7));
-        shown += static_cast<char>('0' + (ch & 7));
-      }
-      k += bytes;
-    } else {
-      shown.append(text.substr(k, length));
-      k += length;
-    }
-  }
-  return shown;
-}
-
 void UsageError(std::string_view message) {
   (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(message) + "\n" + "Try '" +
                                     std::string(kProgramName) + " --help' for more information.\n");
-  _exit(2);
+  _exit(kUsageStatus);
 }
 
 Options ParseCommandLine(int argc, char** argv) {
@@ -307,9 +350,9 @@ Options ParseCommandLine(int argc, char** argv) {
       case 'V':
         Answer(std::string(kProgramName) + " " + std::string(kProgramVersion) + "\n" + std::string(kCopyright));
       case 's': {
-        const auto seed = ParseNumber(optarg, 0, 65535);
+        const auto seed = ParseNumber(optarg, 0, kMaxSeed);
         if (!seed) {
-          UsageError("invalid seed " + Quoted(optarg) + " (a number from 0 to 65535)");
+          UsageError("invalid seed " + Quoted(optarg) + " (a number from 0 to " + std::to_string(kMaxSeed) + ")");
         }
         options.seed = static_cast<std::uint16_t>(*seed);
         break;
@@ -319,28 +362,18 @@ Options ParseCommandLine(int argc, char** argv) {
         options.lists = optarg;
         break;
       case 'n': {
-        const auto count = ParseNumber(optarg, 1, 2147483647);
+        const auto count = ParseNumber(optarg, 1, kMaxCount);
         if (!count) {
-          UsageError("invalid count " + Quoted(optarg) + " (a number from 1 to 2147483647)");
+          UsageError("invalid count " + Quoted(optarg) + " (a number from 1 to " + std::to_string(kMaxCount) + ")");
         }
         options.count = *count;
         count_given = true;
         break;
       }
       case 'f': {
-        const std::string_view format = optarg;
-        if (format == "text") {
-          options.format = SheetFormat::kText;
-        } else if (format == "json") {
-          options.format = SheetFormat::kJson;
-        } else if (format == "csv") {
-          options.format = SheetFormat::kCsv;
-        } else if (format == "line") {
-          options.format = SheetFormat::kLine;
-        } else if (format == "markdown") {
-          options.format = SheetFormat::kMarkdown;
-        } else {
-          UsageError("invalid format " + Quoted(format) + " (text, json, csv, line or markdown)");
+        options.format = FindSheetFormat(optarg);
+        if (options.format == nullptr) {
+          UsageError("invalid format " + Quoted(optarg) + " (" + SheetFormatWords() + ")");
         }
         format_given = true;
         break;
@@ -348,6 +381,11 @@ Options ParseCommandLine(int argc, char** argv) {
       case kLogOption:
         if (*optarg == '\0') {
           UsageError("--log: the file name is empty");
+        }
+        // A run keeps one log: a second would quietly drop the first.
+        if (options.log) {
+          UsageError("--log given twice (" + Quote(*options.log, kQuotePathColumns) + ", " +
+                     Quote(optarg, kQuotePathColumns) + "); a run keeps one log");
         }
         options.log = optarg;
         break;

@@ -48,15 +48,19 @@ TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {
   EXPECT_EQ(*options.lists, "/");
   EXPECT_EQ(options.choices, (std::vector<std::uint16_t>{3, 9, 1}));
   EXPECT_EQ(options.count, 2147483647U);
-  EXPECT_EQ(options.format, SheetFormat::kCsv);
+  EXPECT_EQ(options.format->word, "csv");
   EXPECT_FALSE(options.log.has_value());
 }
 
 TEST(ParseCommandLineTest, AnyIsAChoiceAmongTheOthersAndLineAndMarkdownAreFormats) {
   const Options line = Parse({"any", "2", "-f", "line", "any"});
   EXPECT_EQ(line.choices, (std::vector<std::uint16_t>{kAnyChoice, 2, kAnyChoice}));
-  EXPECT_EQ(line.format, SheetFormat::kLine);
-  EXPECT_EQ(Parse({"--format=markdown", "any"}).format, SheetFormat::kMarkdown);
+  EXPECT_EQ(line.format->word, "line");
+  EXPECT_EQ(Parse({"--format=markdown", "any"}).format->word, "markdown");
+  // Every row of the format table is a word -f takes.
+  for (const SheetFormat& format : SheetFormats()) {
+    EXPECT_EQ(Parse({"-f", std::string(format.word), "1"}).format, &format) << format.word;
+  }
 }
 
 TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
@@ -65,7 +69,7 @@ TEST(ParseCommandLineTest, NoArgumentsIsTheMenuWithDefaults) {
   EXPECT_FALSE(options.lists.has_value());
   EXPECT_TRUE(options.choices.empty());
   EXPECT_EQ(options.count, 1U);
-  EXPECT_EQ(options.format, SheetFormat::kText);
+  EXPECT_EQ(options.format->word, "text");
   EXPECT_FALSE(options.log.has_value());
 }
 
@@ -82,7 +86,9 @@ TEST(ParseCommandLineTest, TheMenuWithALogAndASeed) {
 TEST(ParseCommandLineDeathTest, AnyAndTheNewFormatsAreSpeltExactly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Parse({"Any"}), testing::ExitedWithCode(2), "^folkforge: invalid choice 'Any' ");
-  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2), "^folkforge: invalid format 'md' ");
+  EXPECT_EXIT(Parse({"-f", "md", "1"}), testing::ExitedWithCode(2),
+              "^folkforge: invalid format 'md' \\(text, json, csv, line or markdown\\)\n");
+  EXPECT_EXIT(Parse({"--log", "a", "--log=b"}), testing::ExitedWithCode(2), "^folkforge: --log given twice \\(a, b\\)");
 }
 
 TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
@@ -95,32 +101,6 @@ TEST(ParseCommandLineDeathTest, HelpAndVersionExitZero) {
   };
   EXPECT_EXIT(quietly({"--help"}), testing::ExitedWithCode(0), "^$");
   EXPECT_EXIT(quietly({"--version"}), testing::ExitedWithCode(0), "^$");
-}
-
-// Arguments in a usage error: terminal controls and broken UTF-8 escaped, text as given.
-TEST(ShownArgumentTest, ControlsAndBytesThatAreNotUtf8AreEscaped) {
-  struct Case {
-    std::string given;
-    std::string shown;
-  };
-  const std::vector<Case> cases = {
-      {"male-elf", "male-elf"},
-      {"\x1b[2J", R"(\033[2J)"},
-      {std::string("a\0b", 3), R"(a\000b)"},
-      {"tab\there\n", R"(tab\011here\012)"},
-      {"\x7f", R"(\177)"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},  // é € and a die
-      {std::string("\xc2\x9b") + "2J", R"(\302\2332J)"},  // C1 CSI, a control sequence of its own
-      {"\xff\xfe", R"(\377\376)"},                        // never in UTF-8
-      {"\xc3", R"(\303)"},                                // cut short
-      {"\xc3(", R"(\303()"},                              // not followed by a continuation byte
-      {"\xc0\xaf", R"(\300\257)"},                        // overlong '/'
-      {"\xed\xa0\x80", R"(\355\240\200)"},                // a surrogate
-      {"\xf4\x90\x80\x80", R"(\364\220\200\200)"},        // past U+10FFFF
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShownArgument(c.given), c.shown) << c.shown;
-  }
 }
 
 }  // namespace

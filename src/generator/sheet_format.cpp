@@ -1,7 +1,9 @@
 #include "generator/sheet_format.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "console/terminal_text.h"
 #include "console/utf8.h"
@@ -14,35 +16,104 @@ namespace {
 
 using Writer = SheetBuffer;
 
-constexpr std::string_view kCsvLeadingFields =
-    "seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points";
-constexpr std::string_view kCsvTrailingFields = ",personality\r\n";
+// What a data field of a sheet holds.
+enum class Source : std::uint8_t {
+  kSeed,
+  kPosition,
+  kChoice,
+  kLastName,
+  kFirstName,
+  kRace,
+  kSex,
+  kHeightFeet,
+  kHeightInches,
+  kWeight,
+  kHitPoints,
+  kAttribute,
+  kPersonality,
+};
 
-constexpr std::size_t kCsvHeaderLength = [] {
-  std::size_t length = kCsvLeadingFields.size() + kCsvTrailingFields.size();
-  for (const std::string_view name : kAttributeNames) {
-    length += 1 + name.size();
+// A field of the data formats: its JSON key and CSV column, and where its value comes from.
+struct Field {
+  std::string_view name;
+  Source source;
+  Attribute attribute;  // for Source::kAttribute
+};
+
+// The data formats' fields, in order: JSON's keys and CSV's header both. The attributes are
+// named as the sheet labels them.
+constexpr std::array<Field, 12 + kAttributeCount> kFields = [] {
+  std::array<Field, 12 + kAttributeCount> fields{{
+      {"seed", Source::kSeed, kIQ},
+      {"sheet", Source::kPosition, kIQ},
+      {"choice", Source::kChoice, kIQ},
+      {"last_name", Source::kLastName, kIQ},
+      {"first_name", Source::kFirstName, kIQ},
+      {"race", Source::kRace, kIQ},
+      {"sex", Source::kSex, kIQ},
+      {"height_feet", Source::kHeightFeet, kIQ},
+      {"height_inches", Source::kHeightInches, kIQ},
+      {"weight_lbs", Source::kWeight, kIQ},
+      {"hit_points", Source::kHitPoints, kIQ},
+  }};
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    fields[11 + a] = {kAttributeNames[a], Source::kAttribute, static_cast<Attribute>(a)};
   }
-  return length;
+  fields.back() = {"personality", Source::kPersonality, kIQ};
+  return fields;
 }();
 
-// The header row: the attributes named as the sheet labels them.
-constexpr std::array<char, kCsvHeaderLength> kCsvHeader = [] {
-  std::array<char, kCsvHeaderLength> header{};
-  std::size_t used = 0;
-  const auto put = [&](std::string_view text) {
-    for (const char ch : text) {
-      header[used++] = ch;
-    }
-  };
-  put(kCsvLeadingFields);
-  for (const std::string_view name : kAttributeNames) {
-    put(",");
-    put(name);
+// A field's value: text, or else a number.
+struct FieldValue {
+  bool is_text;
+  std::uint64_t number;
+  std::string_view text;
+};
+
+// Inlined into each field's own step, where the field is known and the switch folds away.
+[[gnu::always_inline]] inline FieldValue ValueOf(const Field& field, const Sheet& sheet, std::uint16_t seed,
+                                                 std::uint64_t position) {
+  const CharacterRecord& n = sheet.numbers;
+  const auto number = [](std::uint64_t value) { return FieldValue{false, value, {}}; };
+  const auto text = [](std::string_view value) { return FieldValue{true, 0, value}; };
+  switch (field.source) {
+    case Source::kSeed:
+      return number(seed);
+    case Source::kPosition:
+      return number(position);
+    case Source::kChoice:
+      return number(sheet.choice);
+    case Source::kLastName:
+      return text(sheet.last_name.View());
+    case Source::kFirstName:
+      return text(sheet.first_name.View());
+    case Source::kRace:
+      return text(sheet.race);
+    case Source::kSex:
+      return text(sheet.sex);
+    case Source::kHeightFeet:
+      return number(n.height_feet);
+    case Source::kHeightInches:
+      return number(n.height_inches);
+    case Source::kWeight:
+      return number(n.weight_pounds);
+    case Source::kHitPoints:
+      return number(sheet.hit_points);
+    case Source::kAttribute:
+      return number(n.attributes[field.attribute]);
+    case Source::kPersonality:
+      return text(sheet.personality.View());
   }
-  put(kCsvTrailingFields);
-  return header;
-}();
+  return number(0);
+}
+
+// Calls step with each field's place in kFields as a constant, in order: a step of its own
+// for each field, in which its name and where its value comes from are known.
+template <class Step>
+void ForEachField(Step step) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) { (step(std::integral_constant<std::size_t, k>{}), ...); }
+  (std::make_index_sequence<kFields.size()>{});
+}
 
 // The Markdown document opens with a comment naming the program, its version and the seed.
 constexpr std::string_view kMarkdownCommentStart = "<!-- ";
@@ -101,54 +172,47 @@ void JsonString(Writer& w, std::string_view text) {
 }
 
 void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  const CharacterRecord& n = sheet.numbers;
-  const auto field = [&w](std::string_view name) {
-    w.Put(",\"");
-    w.Put(name);
+  ForEachField([&](auto k) {
+    constexpr Field kField = kFields[k];
+    w.Put(k == 0 ? '{' : ',');
+    w.Put('"');
+    w.Put(kField.name);
     w.Put("\":");
-  };
-  w.Put("{\"seed\":");
-  w.Number(seed);
-  field("sheet");
-  w.Number(position);
-  field("choice");
-  w.Number(sheet.choice);
-  field("last_name");
-  JsonString(w, sheet.last_name.View());
-  field("first_name");
-  JsonString(w, sheet.first_name.View());
-  field("race");
-  JsonString(w, sheet.race);
-  field("sex");
-  JsonString(w, sheet.sex);
-  field("height_feet");
-  w.Number(n.height_feet);
-  field("height_inches");
-  w.Number(n.height_inches);
-  field("weight_lbs");
-  w.Number(n.weight_pounds);
-  field("hit_points");
-  w.Number(sheet.hit_points);
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
-    field(kAttributeNames[a]);
-    w.Number(n.attributes[a]);
-  }
-  field("personality");
-  JsonString(w, sheet.personality.View());
+    const FieldValue value = ValueOf(kField, sheet, seed, position);
+    if (value.is_text) {
+      JsonString(w, value.text);
+    } else {
+      w.Number(value.number);
+    }
+  });
   w.Put("}\n");
 }
 
-// RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are.
+// Text a spreadsheet would run as a formula, and text that is such text after ' marks: both
+// get one ' more, so that a reader takes one off a cell that starts with ' and then either,
+// and has every text back.
+bool StartsLikeAFormula(std::string_view text) {
+  const std::size_t start = std::min(text.find_first_not_of('\''), text.size());
+  return start < text.size() && std::string_view("=+-@\t\r").find(text[start]) != std::string_view::npos;
+}
+
+// RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are, but for a
+// leading ' before text a spreadsheet would run as a formula.
 void CsvField(Writer& w, std::string_view text) {
   bool quoted = false;
   for (const char ch : text) {
     quoted = quoted || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
   }
+  if (quoted) {
+    w.Put('"');
+  }
+  if (StartsLikeAFormula(text)) {
+    w.Put('\'');
+  }
   if (!quoted) {
     w.Put(text);
     return;
   }
-  w.Put('"');
   for (const char ch : text) {
     if (ch == '"') {
       w.Put('"');
@@ -159,41 +223,85 @@ void CsvField(Writer& w, std::string_view text) {
 }
 
 void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  const CharacterRecord& n = sheet.numbers;
-  w.Number(seed);
-  w.Put(',');
-  w.Number(position);
-  w.Put(',');
-  w.Number(sheet.choice);
-  for (const std::string_view text : {sheet.last_name.View(), sheet.first_name.View(), sheet.race, sheet.sex}) {
-    w.Put(',');
-    CsvField(w, text);
-  }
-  for (const std::uint16_t value : {n.height_feet, n.height_inches, n.weight_pounds, sheet.hit_points}) {
-    w.Put(',');
-    w.Number(value);
-  }
-  for (const std::uint16_t value : n.attributes) {
-    w.Put(',');
-    w.Number(value);
-  }
-  w.Put(',');
-  CsvField(w, sheet.personality.View());
+  ForEachField([&](auto k) {
+    if (k != 0) {
+      w.Put(',');
+    }
+    const FieldValue value = ValueOf(kFields[k], sheet, seed, position);
+    if (value.is_text) {
+      CsvField(w, value.text);
+    } else {
+      w.Number(value.number);
+    }
+  });
   w.Put("\r\n");
 }
 
-// One sheet a line, its numbers unpadded; entry bytes as the text format has them.
+// The header row: the fields' names.
+void CsvHeader(Writer& w) {
+  bool first = true;
+  for (const Field& field : kFields) {
+    if (!first) {
+      w.Put(',');
+    }
+    first = false;
+    w.Put(field.name);
+  }
+  w.Put("\r\n");
+}
+
+// The bytes an entry in a line needs escaped.
+constexpr std::array<bool, 256> kLineEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const char ch : std::string_view("\\|\n\r")) {
+    escaped[static_cast<unsigned char>(ch)] = true;
+  }
+  return escaped;
+}();
+
+// An entry in a line: a backslash before a backslash and a '|', and line ends as \n and \r, so
+// that the line splits on " | " into its fields alone and each entry can be read back.
+void LineText(Writer& w, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char ch = text[k];
+    if (!kLineEscaped[static_cast<unsigned char>(ch)]) {
+      continue;
+    }
+    w.Put(text.substr(from, k - from));
+    w.Put('\\');
+    w.Put(ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch);
+    from = k + 1;
+  }
+  w.Put(text.substr(from));
+}
+
+// An entry, nearly always with nothing to escape: then the writer's whole-entry copy.
+void LineText(Writer& w, const Entry& entry) {
+  bool escaped = false;
+  for (std::size_t k = 0; k < entry.length; ++k) {
+    escaped |= kLineEscaped[static_cast<unsigned char>(entry.bytes[k])];
+  }
+  if (!escaped) {
+    w.Put(entry);
+  } else {
+    LineText(w, entry.View());
+  }
+}
+
+// One sheet a line, its numbers unpadded; entry bytes as the text format has them, but for
+// the few that a reader of the line needs escaped.
 void Line(Writer& w, const Sheet& sheet) {
   const CharacterRecord& n = sheet.numbers;
   if (sheet.named) {
-    w.Put(sheet.last_name);
+    LineText(w, sheet.last_name);
     w.Put(", ");
-    w.Put(sheet.first_name);
+    LineText(w, sheet.first_name);
   }
   w.Put(" | ");
-  w.Put(sheet.race);
+  LineText(w, sheet.race);
   w.Put(", ");
-  w.Put(sheet.sex);
+  LineText(w, sheet.sex);
   w.Put(" | ");
   w.Number(n.height_feet);
   w.Put('\'');
@@ -209,39 +317,9 @@ void Line(Writer& w, const Sheet& sheet) {
     w.Number(n.attributes[a]);
   }
   w.Put(" | ");
-  w.Put(sheet.personality);
+  LineText(w, sheet.personality);
   w.Put('\n');
 }
-
-// How an ASCII byte of an entry goes into Markdown.
-enum class MarkdownByte : std::uint8_t {
-  kPlain,
-  kEscaped,      // punctuation that can be markup wherever it stands
-  kLeadEscaped,  // a list marker, markup only where a line may start: at an entry's start
-  kAfterDigit,   // an ordered list marker after digits: escaped after a digit
-  kDigit,
-  kSpace,  // stripped at the edges of headings, paragraphs and emphasis
-  kControl,
-};
-
-constexpr std::array<MarkdownByte, 128> kMarkdownBytes = [] {
-  std::array<MarkdownByte, 128> kinds{};
-  for (std::size_t ch = 0; ch < 0x20; ++ch) {
-    kinds[ch] = MarkdownByte::kControl;
-  }
-  kinds[0x7F] = MarkdownByte::kControl;
-  for (const char ch : std::string_view("\\`*_~[]!<>&#=|()")) {
-    kinds[static_cast<unsigned char>(ch)] = MarkdownByte::kEscaped;
-  }
-  kinds['-'] = MarkdownByte::kLeadEscaped;
-  kinds['+'] = MarkdownByte::kLeadEscaped;
-  kinds['.'] = MarkdownByte::kAfterDigit;
-  for (char ch = '0'; ch <= '9'; ++ch) {
-    kinds[static_cast<unsigned char>(ch)] = MarkdownByte::kDigit;
-  }
-  kinds[' '] = MarkdownByte::kSpace;
-  return kinds;
-}();
 
 // A character as a numeric character reference, which CommonMark shows as the character.
 void MarkdownReference(Writer& w, std::uint32_t code_point) {
@@ -256,27 +334,93 @@ bool IsSpaceSeparator(std::uint32_t code_point) {
          code_point == 0x202F || code_point == 0x205F || code_point == 0x3000;
 }
 
-// An entry as Markdown text that a CommonMark renderer shows as exactly the entry: markup
-// escaped, controls and edge spaces as character references, ill-formed bytes as U+FFFD.
+constexpr bool IsAsciiAlnum(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+constexpr bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// Letters, digits and spaces: never markup, and copied as they are but for a space at an edge.
+constexpr std::array<bool, 256> kMarkdownPlain = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t ch = 0; ch < plain.size(); ++ch) {
+    plain[ch] = IsAsciiAlnum(static_cast<char>(ch)) || ch == ' ';
+  }
+  return plain;
+}();
+
+// Where an entry's own text could start markup that needs a place: its start may be a line's
+// start, and its end the end of the heading.
+struct MarkdownPlaces {
+  std::size_t list_marker;  // the '.' or ')' after the digits an entry starts with, or npos
+  std::size_t closing_run;  // a run of '#' that ends the entry after a space, or npos
+
+  explicit MarkdownPlaces(std::string_view text) : list_marker(std::string_view::npos), closing_run(list_marker) {
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    // A list item's number has at most nine digits, and a blank or the line's end after it.
+    const bool ends_marker = digits + 1 >= text.size() || text[digits + 1] == ' ' || text[digits + 1] == '\t';
+    if (digits >= 1 && digits <= 9 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
+        ends_marker) {
+      list_marker = digits;
+    }
+    std::size_t run = text.size();
+    while (run > 0 && text[run - 1] == '#') {
+      --run;
+    }
+    if (run < text.size() && run > 0 && text[run - 1] == ' ') {
+      closing_run = run;
+    }
+  }
+};
+
+// Whether the ASCII punctuation at k would be markup where it stands, and so needs a backslash.
+bool NeedsBackslash(std::string_view text, std::size_t k, const MarkdownPlaces& places) {
+  const char ch = text[k];
+  const char before = k > 0 ? text[k - 1] : '\0';
+  const char after = k + 1 < text.size() ? text[k + 1] : '\0';
+  switch (ch) {
+    case '`':  // a code span
+    case '*':  // emphasis, a list item or a rule
+    case '~':  // struck through
+    case '[':  // a link or an image, and with it ']' and '!['
+      return true;
+    case '_':  // emphasis, but never inside a word
+      return !IsAsciiAlnum(before) || !IsAsciiAlnum(after);
+    case '\\':  // escapes what follows unless it is a letter, a digit or a space kept as it is
+      return !IsAsciiAlnum(after) && !(after == ' ' && k + 2 < text.size());
+    case '<':  // a tag, a comment or an autolink
+      return IsAsciiLetter(after) || after == '/' || after == '!' || after == '?';
+    case '&':  // a character reference
+      return IsAsciiLetter(after) || after == '#';
+    case '#':  // a heading at a line's start, or the closing run of one
+      return k == 0 || k == places.closing_run;
+    case '>':  // a block quote
+    case '-':  // a list item or a rule
+    case '+':  // a list item
+      return k == 0;
+    case '.':  // an ordered list item
+    case ')':
+      return k == places.list_marker;
+    default:
+      return false;
+  }
+}
+
+// An entry as Markdown text that a CommonMark renderer shows as exactly the entry: only what
+// would be markup where it stands gets a backslash; controls and edge spaces become character
+// references, ill-formed bytes U+FFFD.
 void MarkdownText(Writer& w, std::string_view text) {
-  const auto kind = [&](std::size_t at) {
-    const auto ch = static_cast<unsigned char>(text[at]);
-    return ch < 0x80 ? kMarkdownBytes[ch] : MarkdownByte::kControl;
-  };
-  const auto copied = [&](std::size_t at) {
-    const MarkdownByte k = kind(at);
-    return k == MarkdownByte::kPlain || k == MarkdownByte::kDigit || k == MarkdownByte::kSpace;
-  };
+  const MarkdownPlaces places(text);
   std::size_t k = 0;
   while (k < text.size()) {
     // Letters, digits and inner spaces, nearly all of an entry, go as they are in one copy.
     std::size_t end = k;
-    while (end < text.size() && copied(end)) {
+    while (end < text.size() && kMarkdownPlain[static_cast<unsigned char>(text[end])]) {
       ++end;
     }
     std::size_t from = k;
     if (from == 0 && end > 0 && text[0] == ' ') {
-      MarkdownReference(w, ' ');
+      MarkdownReference(w, ' ');  // headings, paragraphs and emphasis would lose it
       from = 1;
     }
     const bool space_at_end = end == text.size() && end > from && text[end - 1] == ' ';
@@ -289,25 +433,14 @@ void MarkdownText(Writer& w, std::string_view text) {
     }
     k = end;
     const auto ch = static_cast<unsigned char>(text[k]);
+    if (ch < 0x20 || ch == 0x7F) {
+      MarkdownReference(w, ch);
+      ++k;
+      continue;
+    }
     if (ch < 0x80) {
-      switch (kMarkdownBytes[ch]) {
-        case MarkdownByte::kEscaped:
-          w.Put('\\');
-          break;
-        case MarkdownByte::kLeadEscaped:
-          if (k == 0) {
-            w.Put('\\');
-          }
-          break;
-        case MarkdownByte::kAfterDigit:
-          if (k > 0 && kind(k - 1) == MarkdownByte::kDigit) {
-            w.Put('\\');
-          }
-          break;
-        default:  // a control; the others were copied
-          MarkdownReference(w, ch);
-          ++k;
-          continue;
+      if (NeedsBackslash(text, k, places)) {
+        w.Put('\\');
       }
       w.Put(static_cast<char>(ch));
       ++k;
@@ -352,10 +485,17 @@ void Markdown(Writer& w, const Sheet& sheet) {
   w.Number(n.weight_pounds);
   w.Put(" lbs; ");
   w.Number(sheet.hit_points);
-  w.Put(
-      " hit points\n\n"
-      "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n"
-      "|---:|---:|---:|---:|---:|---:|---:|---:|\n|");
+  w.Put(" hit points\n\n|");
+  for (const std::string_view name : kAttributeNames) {
+    w.Put(' ');
+    w.Put(name);
+    w.Put(" |");
+  }
+  w.Put("\n|");
+  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    w.Put("---:|");
+  }
+  w.Put("\n|");
   for (const std::uint16_t value : n.attributes) {
     w.Put(' ');
     w.Number(value);
@@ -371,42 +511,93 @@ void Markdown(Writer& w, const Sheet& sheet) {
   w.Put("\n\n");
 }
 
-}  // namespace
+// Each format's preamble and sheet over the one writer.
+std::size_t NoPreamble(std::uint16_t /*seed*/, std::span<char> /*out*/) { return 0; }
 
-std::size_t FormatPreamble(SheetFormat format, std::uint16_t seed, std::span<char> out) {
+std::size_t CsvPreamble(std::uint16_t /*seed*/, std::span<char> out) {
   Writer w(out);
-  if (format == SheetFormat::kCsv) {
-    w.Put(std::string_view(kCsvHeader.data(), kCsvHeader.size()));
-  } else if (format == SheetFormat::kMarkdown) {
-    w.Put(kMarkdownCommentStart);
-    w.Put(kProgramName);
-    w.Put(' ');
-    w.Put(kProgramVersion);
-    w.Put(", seed ");
-    w.Number(seed);
-    w.Put(" -->\n\n");
-  }
+  CsvHeader(w);
   return w.Used();
 }
 
-std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
-                        std::span<char> out) {
+std::size_t MarkdownPreamble(std::uint16_t seed, std::span<char> out) {
   Writer w(out);
-  switch (format) {
-    case SheetFormat::kText:
-      return SheetText(sheet, out);
-    case SheetFormat::kJson:
-      Json(w, sheet, seed, position);
-      break;
-    case SheetFormat::kCsv:
-      Csv(w, sheet, seed, position);
-      break;
-    case SheetFormat::kLine:
-      Line(w, sheet);
-      break;
-    case SheetFormat::kMarkdown:
-      Markdown(w, sheet);
-      break;
-  }
+  w.Put(kMarkdownCommentStart);
+  w.Put(kProgramName);
+  w.Put(' ');
+  w.Put(kProgramVersion);
+  w.Put(", seed ");
+  w.Number(seed);
+  w.Put(" -->\n\n");
   return w.Used();
+}
+
+std::size_t TextSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
+  return SheetText(sheet, out);
+}
+
+std::size_t JsonSheet(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out) {
+  Writer w(out);
+  Json(w, sheet, seed, position);
+  return w.Used();
+}
+
+std::size_t CsvSheet(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out) {
+  Writer w(out);
+  Csv(w, sheet, seed, position);
+  return w.Used();
+}
+
+std::size_t LineSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
+  Writer w(out);
+  Line(w, sheet);
+  return w.Used();
+}
+
+std::size_t MarkdownSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
+  Writer w(out);
+  Markdown(w, sheet);
+  return w.Used();
+}
+
+// The formats: a new one is its writer above, its row here, and its documents.
+constexpr std::array<SheetFormat, 5> kFormats{{
+    {"text", "the sheet as the screen shows it (the default)", NoPreamble, TextSheet},
+    {"json", "JSON Lines: one object a sheet", NoPreamble, JsonSheet},
+    {"csv", "a header row, then one row a sheet", CsvPreamble, CsvSheet},
+    {"line", "one line a sheet, its fields split by ' | '", NoPreamble, LineSheet},
+    {"markdown", "a section a sheet, for note apps", MarkdownPreamble, MarkdownSheet},
+}};
+
+}  // namespace
+
+std::span<const SheetFormat> SheetFormats() { return kFormats; }
+
+const SheetFormat* FindSheetFormat(std::string_view word) {
+  for (const SheetFormat& format : kFormats) {
+    if (format.word == word) {
+      return &format;
+    }
+  }
+  return nullptr;
+}
+
+std::string SheetFormatWords() {
+  std::string words;
+  for (std::size_t k = 0; k < kFormats.size(); ++k) {
+    if (k > 0) {
+      words += k + 1 == kFormats.size() ? " or " : ", ";
+    }
+    words += kFormats[k].word;
+  }
+  return words;
+}
+
+std::size_t FormatPreamble(const SheetFormat& format, std::uint16_t seed, std::span<char> out) {
+  return format.preamble(seed, out);
+}
+
+std::size_t FormatSheet(const SheetFormat& format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                        std::span<char> out) {
+  return format.sheet(sheet, seed, position, out);
 }

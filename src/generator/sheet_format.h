@@ -1,26 +1,42 @@
-// Sheets as text blocks, JSON Lines objects, CSV rows, single lines and Markdown sections, built
-// in a caller's fixed buffer.
+// Prep mode's formats, one row each: text blocks, JSON Lines objects, CSV rows, single lines
+// and Markdown sections, built in a caller's fixed buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct Sheet;
 
-// How prep mode writes its sheets.
-enum class SheetFormat : std::uint8_t { kText, kJson, kCsv, kLine, kMarkdown };
+// A way prep mode writes its sheets: everything the program knows of a format, in one row.
+struct SheetFormat {
+  std::string_view word;  // what -f takes
+  std::string_view help;  // what --help says of it
+  // What a run writes before its first sheet (a header row, a document comment naming the
+  // seed), into out, which holds at least kMaxSheetBytes; returns the bytes written.
+  std::size_t (*preamble)(std::uint16_t seed, std::span<char> out);
+  // One sheet into out, which holds at least kMaxSheetBytes; returns the bytes written. seed
+  // and position (1-based, within the run) are fields of the data formats.
+  std::size_t (*sheet)(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out);
+};
 
 // The most bytes one sheet takes in any format.
 inline constexpr std::size_t kMaxSheetBytes = 4096;
 
-// Writes what a run in format writes before its first sheet into out, which holds at least
-// kMaxSheetBytes: the CSV header row, the Markdown document comment naming seed, else nothing.
-// Returns the bytes written.
-std::size_t FormatPreamble(SheetFormat format, std::uint16_t seed, std::span<char> out);
+// Every format, the default (text) first.
+std::span<const SheetFormat> SheetFormats();
 
-// Writes the sheet into out, which holds at least kMaxSheetBytes; returns the bytes written.
-// seed and position (1-based, within the run) are fields of the data formats.
-std::size_t FormatSheet(SheetFormat format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+// The format -f calls word, or nullptr for none.
+const SheetFormat* FindSheetFormat(std::string_view word);
+
+// The formats' words as a refusal names them: "text, json, csv, line or markdown".
+std::string SheetFormatWords();
+
+// The preamble of format for a run with seed, into out; returns the bytes written.
+std::size_t FormatPreamble(const SheetFormat& format, std::uint16_t seed, std::span<char> out);
+
+// The sheet in format, into out; returns the bytes written.
+std::size_t FormatSheet(const SheetFormat& format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
                         std::span<char> out);

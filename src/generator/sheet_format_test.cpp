@@ -27,7 +27,13 @@ struct Utf8Case {
 const std::string kFffd = "\xEF\xBF\xBD";
 
 Sheet SheetWith(const std::string& last, const std::string& first, const std::string& personality);
-std::string Formatted(SheetFormat format, const Sheet& sheet);
+std::string Formatted(const SheetFormat& format, const Sheet& sheet);
+
+const SheetFormat& Named(std::string_view word) {
+  const SheetFormat* format = FindSheetFormat(word);
+  EXPECT_NE(format, nullptr) << word;
+  return format != nullptr ? *format : SheetFormats().front();
+}
 
 TEST(FormatSheetTest, JsonMakesEachMaximalIllFormedSubpartOneReplacement) {
   const Utf8Case cases[] = {
@@ -44,7 +50,7 @@ TEST(FormatSheetTest, JsonMakesEachMaximalIllFormedSubpartOneReplacement) {
       {"a lead followed by another lead", "\xC3\xC3\xA9", kFffd + "\xC3\xA9"},
   };
   for (const Utf8Case& c : cases) {
-    const std::string json = Formatted(SheetFormat::kJson, SheetWith("a", "b", c.bytes));
+    const std::string json = Formatted(Named("json"), SheetWith("a", "b", c.bytes));
     EXPECT_NE(json.find(",\"personality\":\"" + c.valid + "\"}\n"), std::string::npos) << c.what;
   }
 }
@@ -61,12 +67,12 @@ Sheet SheetWith(const std::string& last, const std::string& first, const std::st
   return sheet;
 }
 
-std::string Formatted(SheetFormat format, const Sheet& sheet) {
+std::string Formatted(const SheetFormat& format, const Sheet& sheet) {
   std::array<char, kMaxSheetBytes> out{};
   return {out.data(), FormatSheet(format, sheet, 42, 7, out)};
 }
 
-std::string Preamble(SheetFormat format, std::uint16_t seed = 42) {
+std::string Preamble(const SheetFormat& format, std::uint16_t seed = 42) {
   std::array<char, kMaxSheetBytes> out{};
   return {out.data(), FormatPreamble(format, seed, out)};
 }
@@ -88,7 +94,7 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
       {std::string("cut\0here", 8), "\"cut\""},  // a list line's text ends at its zero
   };
   for (const auto& c : cases) {
-    const std::string json = Formatted(SheetFormat::kJson, SheetWith("a", "b", c.entry));
+    const std::string json = Formatted(Named("json"), SheetWith("a", "b", c.entry));
     EXPECT_NE(json.find(",\"personality\":" + c.written + "}\n"), std::string::npos) << json;
   }
 }
@@ -122,17 +128,90 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacter) {
     Sheet sheet = SheetWith("a", "b", "");
     std::copy(bytes.begin(), bytes.end(), sheet.personality.bytes.begin());
     sheet.personality.length = bytes.size();
-    const std::string json = Formatted(SheetFormat::kJson, sheet);
+    const std::string json = Formatted(Named("json"), sheet);
     EXPECT_NE(json.find(",\"personality\":\"" + escaped(code) + "\"}\n"), std::string::npos) << code << ": " << json;
   }
 }
 
 TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
-  const std::string row = Formatted(SheetFormat::kCsv, SheetWith("O'Hara, Jr", "Ann", "Says \"never\"; means it"));
+  const std::string row = Formatted(Named("csv"), SheetWith("O'Hara, Jr", "Ann", "Says \"never\"; means it"));
   EXPECT_EQ(row, "42,7,1,\"O'Hara, Jr\",Ann,Human,Male,0,0,0,0,0,0,0,0,0,0,0,0,\"Says \"\"never\"\"; means it\"\r\n");
-  EXPECT_EQ(Preamble(SheetFormat::kCsv).substr(0, 15), "seed,sheet,choi");
-  EXPECT_EQ(Preamble(SheetFormat::kText), "");
-  EXPECT_EQ(Preamble(SheetFormat::kJson), "");
+  EXPECT_EQ(Preamble(Named("text")), "");
+  EXPECT_EQ(Preamble(Named("json")), "");
+}
+
+// A spreadsheet runs a cell that starts with = + - @, a tab or a CR: such text, also after '
+// marks, gets a ' first, inside the quotes when the cell has them; anywhere else those bytes
+// change nothing.
+TEST(FormatSheetTest, CsvPutsAQuoteMarkBeforeTextThatWouldRunAsAFormula) {
+  const struct {
+    std::string entry;
+    std::string cell;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1", "'+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "\"'\rCR\""},
+      {"=", "'="},
+      {"a=b+c-d@e", "a=b+c-d@e"},
+      {" =spaced", " =spaced"},
+      {"'quoted", "'quoted"},
+      {"'=marked", "''=marked"},
+      {"''+twice", "'''+twice"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string row = Formatted(Named("csv"), SheetWith(c.entry, "b", c.entry));
+    EXPECT_EQ(row.substr(0, row.find(",b,")), "42,7,1," + c.cell) << row;
+    EXPECT_TRUE(row.ends_with("," + c.cell + "\r\n")) << row;
+  }
+}
+
+// JSON's keys and CSV's header are one list: the same names in the same order.
+TEST(FormatSheetTest, JsonKeysAreTheCsvHeader) {
+  const std::string json = Formatted(Named("json"), SheetWith("a", "b", "c"));
+  std::string keys;
+  for (std::size_t at = 0; (at = json.find('"', at)) != std::string::npos;) {
+    const std::size_t end = json.find('"', at + 1);
+    if (json[end + 1] == ':') {
+      keys += (keys.empty() ? "" : ",") + json.substr(at + 1, end - at - 1);
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(keys + "\r\n", Preamble(Named("csv")));
+  EXPECT_EQ(keys,
+            "seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points,IQ,ME,MA,"
+            "PS,PP,PE,PB,SPD,personality");
+}
+
+// Every row of the table: a word of its own that finds it, a help line, and a sheet that fits.
+TEST(FormatTableTest, EveryFormatIsFoundByItsWordAndNamedInTheRefusal) {
+  std::vector<std::string> words;
+  for (const SheetFormat& format : SheetFormats()) {
+    EXPECT_EQ(FindSheetFormat(format.word), &format);
+    EXPECT_FALSE(format.help.empty()) << format.word;
+    EXPECT_NE(SheetFormatWords().find(format.word), std::string::npos) << format.word;
+    EXPECT_GT(Formatted(format, SheetWith(std::string(79, 'x'), std::string(79, 'y'), std::string(79, 'z'))).size(),
+              3 * 79U);
+    words.emplace_back(format.word);
+  }
+  EXPECT_EQ(SheetFormats().front().word, "text");
+  EXPECT_EQ(SheetFormatWords(), "text, json, csv, line or markdown");
+  EXPECT_EQ(FindSheetFormat("yaml"), nullptr);
+  EXPECT_EQ(FindSheetFormat("Text"), nullptr);
+  EXPECT_EQ(FindSheetFormat(""), nullptr);
+}
+
+// The worst entries in every format still fit the room a sheet is given.
+TEST(FormatTableTest, TheMostEscapedSheetFitsInMaxSheetBytes) {
+  for (const std::string& worst : {std::string(80, '\x01'), std::string(80, '"'), std::string(80, '\\'),
+                                   std::string(80, '|'), std::string(80, '\xff'), std::string(80, '&')}) {
+    for (const SheetFormat& format : SheetFormats()) {
+      EXPECT_LE(Formatted(format, SheetWith(worst, worst, worst)).size(), kMaxSheetBytes) << format.word;
+    }
+  }
 }
 
 Sheet NumberedSheet(const std::string& last, const std::string& first, const std::string& personality) {
@@ -146,22 +225,46 @@ Sheet NumberedSheet(const std::string& last, const std::string& first, const std
 }
 
 TEST(FormatSheetTest, LineHasUnpaddedNumbersAndTheEntryBytesAsTheyAre) {
-  EXPECT_EQ(Formatted(SheetFormat::kLine, NumberedSheet("O'Hara | *x*", "\x01\xff", "Shy")),
-            "O'Hara | *x*, \x01\xff | Human, Male | 5'3\", 120 lbs | HP 7 | IQ 3 ME 18 MA 7 PS 25 PP 10 PE 4 PB 12 "
+  EXPECT_EQ(Formatted(Named("line"), NumberedSheet("O'Hara *x*", "\x01\xff", "Shy")),
+            "O'Hara *x*, \x01\xff | Human, Male | 5'3\", 120 lbs | HP 7 | IQ 3 ME 18 MA 7 PS 25 PP 10 PE 4 PB 12 "
             "SPD 9 | Shy\n");
-  EXPECT_EQ(Preamble(SheetFormat::kLine), "");
+  EXPECT_EQ(Preamble(Named("line")), "");
+}
+
+// An entry can neither add a field nor end the line: '|' and '\' get a backslash, line ends
+// are written \n and \r.
+TEST(FormatSheetTest, LineEscapesWhatWouldSplitItsFieldsOrItsLine) {
+  const struct {
+    std::string entry;
+    std::string written;
+  } cases[] = {
+      {"Holt | Elven, Male", "Holt \\| Elven, Male"},
+      {"|", "\\|"},
+      {"a||b", "a\\|\\|b"},
+      {"back\\slash", "back\\\\slash"},
+      {"ends\\", "ends\\\\"},
+      {"\\|", "\\\\\\|"},
+      {"two\nlines\r", "two\\nlines\\r"},
+      {"plain, text", "plain, text"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = Formatted(Named("line"), NumberedSheet(c.entry, "b", c.entry));
+    EXPECT_TRUE(line.starts_with(c.written + ", b | ")) << line;
+    EXPECT_TRUE(line.ends_with(" | " + c.written + "\n")) << line;
+  }
 }
 
 TEST(FormatSheetTest, MarkdownSheetHasItsHeadingParagraphTableAndItalics) {
-  EXPECT_EQ(Formatted(SheetFormat::kMarkdown, NumberedSheet("Hunt", "Trevor", "Shy")),
+  EXPECT_EQ(Formatted(Named("markdown"), NumberedSheet("Hunt", "Trevor", "Shy")),
             "### Hunt, Trevor\n\nHuman, Male; 5 feet 3 inches, 120 lbs; 7 hit points\n\n"
             "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n|---:|---:|---:|---:|---:|---:|---:|---:|\n"
             "| 3 | 18 | 7 | 25 | 10 | 4 | 12 | 9 |\n\n*Shy*\n\n");
-  EXPECT_EQ(Preamble(SheetFormat::kMarkdown, 0), "<!-- folkforge 1.0, seed 0 -->\n\n");
-  EXPECT_EQ(Preamble(SheetFormat::kMarkdown, 65535), "<!-- folkforge 1.0, seed 65535 -->\n\n");
+  EXPECT_EQ(Preamble(Named("markdown"), 0), "<!-- folkforge 1.0, seed 0 -->\n\n");
+  EXPECT_EQ(Preamble(Named("markdown"), 65535), "<!-- folkforge 1.0, seed 65535 -->\n\n");
 }
 
-// Each entry as the personality paragraph shows it.
+// Each entry as the personality paragraph shows it: a backslash only where the character
+// would be markup where it stands.
 TEST(FormatSheetTest, MarkdownEscapesMarkupAndWritesControlsAndEdgeSpacesAsReferences) {
   const struct {
     const char* what;
@@ -169,20 +272,39 @@ TEST(FormatSheetTest, MarkdownEscapesMarkupAndWritesControlsAndEdgeSpacesAsRefer
     std::string written;
   } cases[] = {
       {"an empty entry keeps its line, not the markers", "", "\n\n"},
-      {"punctuation that can be markup anywhere", "\\`*_~[]!<>&#=|()",
-       "*\\\\\\`\\*\\_\\~\\[\\]\\!\\<\\>\\&\\#\\=\\|\\(\\)*\n\n"},
-      {"punctuation that never is", "\"$%',/:;?@^{}", "*\"$%',/:;?@^{}*\n\n"},
-      {"a list marker only at the start", "-a-+b+", "*\\-a-+b+*\n\n"},
-      {"a full stop only after a digit", "1. and 2.5 end.", "*1\\. and 2\\.5 end.*\n\n"},
+      {"markup anywhere", "`*~[", "*\\`\\*\\~\\[*\n\n"},
+      {"punctuation that is no markup where it stands", "\"$%',/:;?@^{}()=|!]", "*\"$%',/:;?@^{}()=|!]*\n\n"},
+      {"the D-Bee's race", "Unknown (Random D-Bee)", "*Unknown (Random D-Bee)*\n\n"},
+      {"a list marker or quote only at the start", "-a-+b+>c>", "*\\-a-+b+>c>*\n\n"},
+      {"a plus and a quote at the start", "+>", "*\\+>*\n\n"},
+      {"a heading's mark at the start", "#1 #2", "*\\#1 #2*\n\n"},
+      {"a closing run after a space", "x ##", "*x \\##*\n\n"},
+      {"no closing run inside a word", "x##", "*x##*\n\n"},
+      {"an ordered list's mark after leading digits", "1. and 2. and 3.14", "*1\\. and 2. and 3.14*\n\n"},
+      {"an ordered list's other mark", "12) go", "*12\\) go*\n\n"},
+      {"an ordered list's mark at the end", "7)", "*7\\)*\n\n"},
+      {"no list without a space", "3.14", "*3.14*\n\n"},
+      {"ten digits are no list number", "1234567890. x", "*1234567890. x*\n\n"},
+      {"an underscore inside a word stays", "snake_case a_ _b", "*snake_case a\\_ \\_b*\n\n"},
+      {"a backslash before a letter stays", "back\\slash", "*back\\slash*\n\n"},
+      {"a backslash before punctuation or at the end", "\\* \\", "*\\\\\\* \\\\*\n\n"},
+      {"a backslash before a space at the end", "a\\ ", "*a\\\\&#32;*\n\n"},
+      {"a tag, a comment, an autolink", "<b> </x> <!-- <?", "*\\<b> \\</x> \\<!-- \\<?*\n\n"},
+      {"a lone angle bracket", "1 < 2 > 0", "*1 < 2 > 0*\n\n"},
+      {"a reference", "&amp; &#65; & alone", "*\\&amp; \\&#65; & alone*\n\n"},
       {"spaces at the edges, not inside", " a  b ", "*&#32;a  b&#32;*\n\n"},
       {"a lone space", " ", "*&#32;*\n\n"},
       {"controls, C0, DEL and C1", "\t\x01\x7f\xC2\x85", "*&#9;&#1;&#127;&#133;*\n\n"},
       {"a no-break space at the edges only", "\xC2\xA0x\xC2\xA0y\xC2\xA0", "*&#160;x\xC2\xA0y&#160;*\n\n"},
+      {"a hair space at the edges only", "\xE2\x80\x8Ax\xE2\x80\x8Ay\xE2\x80\x8A",
+       "*&#8202;x\xE2\x80\x8Ay&#8202;*\n\n"},
+      {"a thin space at the edges only", "\xE2\x80\x89x\xE2\x80\x89", "*&#8201;x&#8201;*\n\n"},
+      {"a zero-width space is no space", "\xE2\x80\x8Bx\xE2\x80\x8B", "*\xE2\x80\x8Bx\xE2\x80\x8B*\n\n"},
       {"ill-formed bytes", "a\xff\xE2\x82z", "*a\xEF\xBF\xBD\xEF\xBF\xBDz*\n\n"},
       {"well-formed characters stay", "caf\xC3\xA9 \xE2\x82\xAC", "*caf\xC3\xA9 \xE2\x82\xAC*\n\n"},
   };
   for (const auto& c : cases) {
-    const std::string markdown = Formatted(SheetFormat::kMarkdown, SheetWith("a", "b", c.entry));
+    const std::string markdown = Formatted(Named("markdown"), SheetWith("a", "b", c.entry));
     const std::size_t table_end = markdown.find("|\n\n", markdown.find("|---:|"));
     ASSERT_NE(table_end, std::string::npos) << markdown;
     EXPECT_EQ(markdown.substr(table_end + 3), c.written) << c.what;
@@ -202,7 +324,7 @@ TEST(FormatSheetTest, TextIsTheScreenSheetWithLineFeeds) {
     for (std::size_t at = 0; (at = screen.find("\r\n", at)) != std::string::npos;) {
       screen.erase(at, 1);
     }
-    EXPECT_EQ(Formatted(SheetFormat::kText, made), screen) << "choice " << choice;
+    EXPECT_EQ(Formatted(Named("text"), made), screen) << "choice " << choice;
   }
   SetListFolders({""});
 }

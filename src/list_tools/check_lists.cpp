@@ -10,15 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "generator/choices.h"
 #include "generator/sheet_layout.h"
 #include "list_tools/list_text.h"
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
+#include "runtime/failure.h"
 #include "runtime/program.h"
 
 namespace {
@@ -31,7 +34,10 @@ struct FoundList {
   bool readable = false;
   std::vector<std::string> hidden;  // later folders' copies it stands in front of
   std::vector<ListProblem> problems;
+  ListJudgement judged;
 };
+
+std::string Shown(std::string_view path) { return Quote(path, kQuotePathColumns); }
 
 std::string PathIn(const std::string& folder, std::string_view name) {
   return folder.empty() ? "./" + std::string(name) : folder + "/" + std::string(name);
@@ -61,6 +67,10 @@ FoundList Locate(std::string_view name) {
   const std::vector<std::string>& folders = ListFolders();
   std::size_t k = 0;
   for (; k < folders.size(); ++k) {
+    // As a run does: a folder whose path for the list would be too long is passed over.
+    if (!ListPathFits(folders[k], name)) {
+      continue;
+    }
     const std::string path = PathIn(folders[k], name);
     // Not blocking: a FIFO would hold a run up, and the check must not.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -71,19 +81,25 @@ FoundList Locate(std::string_view name) {
     list.path = path;
     if (fd < 0) {
       list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
-                                      " (a run stops with status 162); make it readable, or remove it"});
+                                      " (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                      "); make it readable, or remove it"});
       break;
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
-                                      ", not a list file (a run stops with status 162); put a list "
-                                      "file in its place"});
+                                      ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                      "); put a list file in its place"});
       close(fd);
       break;
     }
     const int read_error = ReadRest(fd, list.bytes);
-    if (read_error != 0) {
+    if (read_error == EFBIG) {
+      list.problems.push_back({0, "holds more than " + std::to_string(kMaxListBytes >> 20U) +
+                                      " MiB, far more than a list of " + std::to_string(kMaxListCount) +
+                                      " entries needs, and is not checked; is it the list it should be?"});
+      list.bytes.clear();
+    } else if (read_error != 0) {
       list.problems.push_back(
           {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
     }
@@ -92,11 +108,19 @@ FoundList Locate(std::string_view name) {
     break;
   }
   if (k == folders.size()) {
-    list.problems.push_back({0, "missing: a run that needs it stops with status 162; put a " + std::string(name) +
-                                    " in one of the list folders (folkforge --help names them)"});
+    // With --lists, that one folder is the lookup.
+    const std::string where = folders.size() == 1 && !folders[0].empty() ? Shown(folders[0])
+                              : folders.size() == 1
+                                  ? std::string("the current folder")
+                                  : std::string("one of the list folders (folkforge --help names them)");
+    list.problems.push_back({0, "missing: a run that needs it stops with status " + std::to_string(kFileOpenFailed) +
+                                    "; put a " + std::string(name) + " in " + where});
     return list;
   }
   for (++k; k < folders.size(); ++k) {
+    if (!ListPathFits(folders[k], name)) {
+      continue;
+    }
     const std::string path = PathIn(folders[k], name);
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
@@ -119,14 +143,8 @@ std::vector<Measured> MeasuredEntries(const FoundList& list) {
   if (!list.readable) {
     return measured;
   }
-  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(list.bytes));
-  const std::size_t first = lines.size() - EntryLineCount(lines);
-  for (std::size_t k = first; k < lines.size(); ++k) {
-    // A longer line is already a problem of its own, and splits into other entries.
-    if (lines[k].text.size() >= kEntryCapacity) {
-      continue;
-    }
-    measured.push_back({k + 1, ScreenColumns(lines[k].text), lines[k].text});
+  for (const DrawnEntry& entry : list.judged.whole) {
+    measured.push_back({entry.line, ScreenColumns(entry.text), entry.text});
   }
   return measured;
 }
@@ -169,8 +187,9 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
         }
         blamed.problems.push_back({own.line, "with " + Quoted(other.text) + " of " + std::string(other_list) +
                                                  " (line " + std::to_string(other.line) + "), the NAME line takes " +
-                                                 std::to_string(columns) +
-                                                 " columns, more than the 80 of a sheet line; shorten the name to " +
+                                                 std::to_string(columns) + " columns, more than the " +
+                                                 std::to_string(kSheetColumns) +
+                                                 " of a sheet line; shorten the name to " +
                                                  std::to_string(own.columns - (columns - kSheetColumns)) + " columns"});
       }
     }
@@ -188,9 +207,15 @@ int CheckLists() {
   std::map<std::string_view, FoundList*> by_name;
   for (FoundList& list : lists) {
     by_name[list.name] = &list;
-    if (list.readable) {
-      std::vector<ListProblem> found = FindListProblems(list.bytes, list.name);
-      list.problems.insert(list.problems.end(), found.begin(), found.end());
+    if (!list.readable) {
+      continue;
+    }
+    try {
+      list.judged = JudgeList(list.bytes, list.name, list.path);
+      list.problems.insert(list.problems.end(), list.judged.problems.begin(), list.judged.problems.end());
+    } catch (const std::bad_alloc&) {
+      list.judged = {};
+      list.problems.push_back({0, "too large to check in the memory this run may use; is it the list it should be?"});
     }
   }
   NamePairProblems(by_name);
@@ -203,13 +228,13 @@ int CheckLists() {
     if (list.path.empty()) {
       report += "missing\n";
     } else if (list.readable) {
-      const std::size_t entries = EntryLineCount(SplitLines(WithoutMarkBeforeCount(list.bytes)));
-      report += ShownPath(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
+      const std::size_t entries = list.judged.entries;
+      report += Shown(list.path) + ", " + std::to_string(entries) + (entries == 1 ? " entry\n" : " entries\n");
     } else {
-      report += ShownPath(list.path) + "\n";
+      report += Shown(list.path) + "\n";
     }
     for (const std::string& hidden : list.hidden) {
-      report += "  note: stands in front of " + ShownPath(hidden) + ", which this run does not read\n";
+      report += "  note: stands in front of " + Shown(hidden) + ", which this run does not read\n";
     }
     for (const ListProblem& problem : list.problems) {
       report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";
@@ -217,9 +242,10 @@ int CheckLists() {
     }
     with_problems += list.problems.empty() ? 0 : 1;
   }
-  report += with_problems == 0
-                ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
-                : std::to_string(with_problems) + " of " + std::to_string(lists.size()) + " lists have problems.\n";
+  report += with_problems == 0 ? "All " + std::to_string(lists.size()) + " lists are in shape.\n"
+            : with_problems == 1
+                ? "1 of the " + std::to_string(lists.size()) + " lists has problems.\n"
+                : std::to_string(with_problems) + " of the " + std::to_string(lists.size()) + " lists have problems.\n";
   // The report is the whole point: one that cannot be written, to a standard output closed at
   // start too, is a failure rather than a quiet exit.
   if (!WriteStandardOutput(report)) {

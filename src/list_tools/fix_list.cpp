@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "list_tools/list_text.h"
+#include "lists/list_pick.h"
 #include "runtime/program.h"
 
 namespace {
@@ -22,38 +26,107 @@ namespace {
 // Why a step failed, for the report; empty when it went through.
 using Failure = std::string;
 
+std::string Shown(std::string_view path) { return Quote(path, kQuotePathColumns); }
+
 Failure Reason(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// A whole file as a new name beside target: written, given target's mode and owner, synced,
-// then renamed over to_name. Nothing is left of it when a step fails.
-Failure WriteBeside(const std::string& target, const std::string& to_name, std::string_view bytes,
-                    const struct stat& like) {
+// The breaks that would end a fix halfway: held while files change, so that the list is old or
+// new, whole, and no temporary file is left; the run then ends by the break that came.
+class HeldBreaks {
+ public:
+  HeldBreaks() {
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      sigaddset(&breaks, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &breaks, &before_);
+  }
+  HeldBreaks(const HeldBreaks&) = delete;
+  HeldBreaks& operator=(const HeldBreaks&) = delete;
+  ~HeldBreaks() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
+// The extended attributes of a file (ACL entries among them), copied onto another; a name
+// that the other already holds with the same value is left as it is.
+Failure CopyAttributes(int from, int to, const std::string& shown) {
+  const ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) {
+    return errno == ENOTSUP ? Failure{} : Reason("cannot read the extended attributes of " + shown);
+  }
+  std::string names(static_cast<std::size_t>(size), '\0');
+  const ssize_t got = flistxattr(from, names.data(), names.size());
+  if (got < 0) {
+    return Reason("cannot read the extended attributes of " + shown);
+  }
+  names.resize(static_cast<std::size_t>(got));
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value(static_cast<std::size_t>(std::max<ssize_t>(fgetxattr(from, name.c_str(), nullptr, 0), 0)), '\0');
+    const ssize_t length = fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (length < 0) {
+      return Reason("cannot read its extended attribute " + Quote(name));
+    }
+    value.resize(static_cast<std::size_t>(length));
+    std::string there(value.size() + 1, '\0');
+    const ssize_t there_length = fgetxattr(to, name.c_str(), there.data(), there.size());
+    if (there_length >= 0 && std::string_view(there.data(), static_cast<std::size_t>(there_length)) == value) {
+      continue;
+    }
+    if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+      return Reason("its extended attribute " + Quote(name) + " cannot be kept");
+    }
+  }
+  return {};
+}
+
+// A new file beside target holding bytes, made what target is: its owner and group (or the
+// group alone, where only root could give the file away), mode, ACL entries and extended
+// attributes; complete and synced. Its name in temporary, which is empty when nothing is left.
+Failure WriteLike(const std::string& target, std::string_view bytes, int like_fd, const struct stat& like,
+                  std::string& temporary, std::string& note) {
   const std::filesystem::path path(target);
   std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    return Reason("cannot write in " + ShownPath(path.parent_path().string()));
+    return Reason("cannot write in " + Shown(path.parent_path().string()));
   }
+  temporary = pattern;
   Failure failed;
-  if (!WriteAll(fd, bytes)) {
-    failed = Reason("cannot write " + ShownPath(pattern));
-  } else if (fchown(fd, like.st_uid, like.st_gid) != 0 && errno != EPERM) {
-    // Only root can give a file away (EPERM for anyone else, whose file it is already).
-    failed = Reason("cannot keep the owner of " + ShownPath(target));
-  } else if (fchmod(fd, like.st_mode & 07777U) != 0) {
-    // After the owner: a change of owner clears the set-ID bits.
-    failed = Reason("cannot set the mode of " + ShownPath(pattern));
-  } else if (fsync(fd) != 0) {
-    failed = Reason("cannot sync " + ShownPath(pattern));
+  struct stat made {};
+  if (!WriteAll(fd, bytes) || fstat(fd, &made) != 0) {
+    failed = Reason("cannot write " + Shown(pattern));
+  } else if ((made.st_uid != like.st_uid || made.st_gid != like.st_gid) && fchown(fd, like.st_uid, like.st_gid) != 0) {
+    // Only root gives a file away; a member of the list's group can still keep the group.
+    if (errno != EPERM || (made.st_gid != like.st_gid && fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0)) {
+      failed = "it belongs to user " + std::to_string(like.st_uid) + " and group " + std::to_string(like.st_gid) +
+               ", and a new file written by this user can keep neither; mend it as its owner";
+    } else {
+      note = "the mended file belongs to user " + std::to_string(made.st_uid) + ", not " + std::to_string(like.st_uid) +
+             " (only root can give a file away); the group " + std::to_string(like.st_gid) + " and the mode are kept";
+    }
+  }
+  // After the owner: a change of owner clears the set-ID bits. Then the ACL, which sets the
+  // group bits from its mask as the old file has them.
+  if (failed.empty() && fchmod(fd, like.st_mode & 07777U) != 0) {
+    failed = Reason("cannot set the mode of " + Shown(pattern));
+  }
+  if (failed.empty()) {
+    failed = CopyAttributes(like_fd, fd, Shown(target));
+  }
+  if (failed.empty() && fsync(fd) != 0) {
+    failed = Reason("cannot sync " + Shown(pattern));
   }
   if (close(fd) != 0 && failed.empty() && errno != EINTR) {
-    failed = Reason("cannot write " + ShownPath(pattern));
-  }
-  if (failed.empty() && rename(pattern.c_str(), to_name.c_str()) != 0) {
-    failed = Reason("cannot rename " + ShownPath(pattern) + " to " + ShownPath(to_name));
+    failed = Reason("cannot write " + Shown(pattern));
   }
   if (!failed.empty()) {
     unlink(pattern.c_str());
+    temporary.clear();
   }
   return failed;
 }
@@ -67,29 +140,108 @@ void SyncFolder(const std::string& target) {
   }
 }
 
-// Reads the file a name leads to; a failure or a file that is no list file says why.
-Failure ReadRegular(const std::string& target, std::string& bytes, struct stat& info) {
-  const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Puts the mended text in place of target and its old text as target~, or leaves all three
+// files (target, target~ and any temporary) as they were.
+Failure Replace(const std::string& target, const std::string& old_bytes, const std::string& new_bytes, int like_fd,
+                const struct stat& like, std::string& note) {
+  const std::string backup = target + "~";
+  // The new text whole and synced before anything of the user's is touched.
+  std::string fresh;
+  Failure failed = WriteLike(target, new_bytes, like_fd, like, fresh, note);
+  if (!failed.empty()) {
+    return failed;
+  }
+  std::string kept;
+  std::string ignored;
+  failed = WriteLike(target, old_bytes, like_fd, like, kept, ignored);
+  if (!failed.empty()) {
+    unlink(fresh.c_str());
+    return failed;
+  }
+  // The older backup stands aside under a name of its own until the end, to be put back.
+  std::string older;
+  struct stat backup_info {};
+  if (lstat(backup.c_str(), &backup_info) == 0) {
+    older = kept + ".older";
+    if (link(backup.c_str(), older.c_str()) != 0) {
+      failed = Reason("cannot keep the older " + Shown(backup));
+      older.clear();
+    }
+  }
+  if (failed.empty() && rename(kept.c_str(), backup.c_str()) != 0) {
+    failed = Reason("cannot rename " + Shown(kept) + " to " + Shown(backup));
+  } else if (failed.empty()) {
+    kept.clear();
+    if (rename(fresh.c_str(), target.c_str()) != 0) {
+      failed = Reason("cannot rename " + Shown(fresh) + " to " + Shown(target));
+      // Back as it was: the older backup again, or none.
+      if (!older.empty()) {
+        (void)rename(older.c_str(), backup.c_str());
+        older.clear();
+      } else {
+        (void)unlink(backup.c_str());
+      }
+    } else {
+      fresh.clear();
+    }
+  }
+  for (const std::string* left : {&fresh, &kept, &older}) {
+    if (!left->empty()) {
+      (void)unlink(left->c_str());
+    }
+  }
+  if (failed.empty()) {
+    SyncFolder(target);
+  }
+  return failed;
+}
+
+// Reads the file a name leads to; a failure or a file that is no list file says why. The file
+// stays open in fd for its attributes.
+Failure ReadRegular(const std::string& target, std::string& bytes, struct stat& info, int& fd) {
+  fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     return std::strerror(errno);
   }
-  Failure failed;
   if (fstat(fd, &info) != 0) {
-    failed = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    failed = "not a regular file";
+    return std::strerror(errno);
   }
-  if (const int read_error = failed.empty() ? ReadRest(fd, bytes) : 0; read_error != 0) {
-    failed = std::strerror(read_error);
+  if (!S_ISREG(info.st_mode)) {
+    return "not a regular file";
   }
-  close(fd);
-  return failed;
+  const int read_error = ReadRest(fd, bytes);
+  if (read_error == EFBIG) {
+    return "left as it is: it holds more than " + std::to_string(kMaxListBytes >> 20U) +
+           " MiB, far more than a list of " + std::to_string(kMaxListCount) +
+           " entries needs; is it the list it should be?";
+  }
+  return read_error == 0 ? Failure{} : std::strerror(read_error);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    text += (text.empty() ? "" : ", ") + part;
+  }
+  return text;
+}
+
+std::string ProblemLines(const std::vector<ListProblem>& problems) {
+  std::string text;
+  for (const ListProblem& problem : problems) {
+    text += (problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ") + problem.text + "\n";
+  }
+  return text;
+}
+
+std::string ProblemsLeft(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " problem is" : " problems are") + " left for you";
 }
 
 // Mends one file; appends to report what it did and what is left, to errors why it could not;
 // true when it is in shape afterwards.
 bool FixOne(const std::string& file, std::string& report, std::string& errors) {
-  const std::string shown = ShownPath(file);
+  const std::string shown = Shown(file);
   // Through a symbolic link to the file it names: the link stays a link.
   std::array<char, PATH_MAX> resolved{};
   if (realpath(file.c_str(), resolved.data()) == nullptr) {
@@ -99,79 +251,163 @@ bool FixOne(const std::string& file, std::string& report, std::string& errors) {
   const std::string target = resolved.data();
   std::string bytes;
   struct stat info {};
-  if (const Failure failed = ReadRegular(target, bytes, info); !failed.empty()) {
-    errors += shown + ": " + failed + "\n";
+  int fd = -1;
+  const Failure unread = ReadRegular(target, bytes, info, fd);
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      if (fd >= 0) {
+        close(fd);
+      }
+    }
+  } closer{fd};
+  if (!unread.empty()) {
+    errors += shown + ": " + unread + "\n";
     return false;
   }
+  const std::string name = std::filesystem::path(target).filename().string();
   const MendedList mended = MendList(bytes);
   if (!mended.refused.empty()) {
     errors += shown + ": left as it is: " + mended.refused + "\n";
     return false;
   }
+  const std::vector<ListProblem> left = JudgeList(mended.bytes, name, target).problems;
   if (mended.bytes == bytes) {
-    report += shown + ": in shape, not changed\n";
-  } else {
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      errors += shown + ": left as it is: " + std::strerror(errno) + "\n";
-      return false;
-    }
-    // The old bytes first: once the new file is in place, its predecessor is there to go back to.
-    const std::string backup = target + "~";
-    Failure failed = WriteBeside(target, backup, bytes, info);
-    if (failed.empty()) {
-      failed = WriteBeside(target, target, mended.bytes, info);
-    }
-    if (!failed.empty()) {
-      errors += shown + ": left as it is: " + failed + "\n";
-      return false;
-    }
-    SyncFolder(target);
-    report +=
-        shown + ": mended, " + std::to_string(mended.entries) + " entries; the old file is " + ShownPath(backup) + "\n";
+    report += left.empty() ? shown + ": in shape, not changed\n"
+                           : shown + ": left as it is, nothing to mend; " + ProblemsLeft(left.size()) + ":\n" +
+                                 ProblemLines(left);
+    return left.empty();
   }
-  const std::vector<ListProblem> left =
-      FindListProblems(mended.bytes, std::filesystem::path(target).filename().string());
-  for (const ListProblem& problem : left) {
-    report += "  line " + std::to_string(problem.line) + ": " + problem.text + "\n";
+  if (info.st_nlink > 1) {
+    errors += shown + ": left as it is: it has " + std::to_string(info.st_nlink) +
+              " names (hard links), and a mended file would be read under this one alone; mend a copy, then copy "
+              "it over the list\n";
+    return false;
   }
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    errors += shown + ": left as it is: " + std::strerror(errno) + "\n";
+    return false;
+  }
+  std::string note;
+  Failure failed;
+  {
+    const HeldBreaks held;
+    failed = Replace(target, bytes, mended.bytes, fd, info, note);
+  }
+  if (!failed.empty()) {
+    errors += shown + ": left as it is: " + failed + "\n";
+    return false;
+  }
+  report += shown + ": mended (" + Joined(mended.changes) + ")" +
+            (left.empty() ? "" : ", but " + ProblemsLeft(left.size())) + "; the old file is " + Shown(target + "~") +
+            "\n";
+  if (!note.empty()) {
+    report += "  note: " + note + "\n";
+  }
+  report += ProblemLines(left);
   return left.empty();
+}
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view more) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : more);
 }
 
 }  // namespace
 
 MendedList MendList(std::string_view bytes) {
   MendedList mended;
-  std::vector<std::string_view> entries;
-  bool first = true;
+  std::vector<std::string> entries;
+  std::vector<std::string> changes;
   // The mark is no text of an entry: dropped wherever it stands before.
   if (bytes.starts_with(kByteOrderMark)) {
     bytes.remove_prefix(kByteOrderMark.size());
+    changes.emplace_back("the byte order mark dropped");
   }
-  for (const ListLine& line : SplitLines(bytes)) {
-    const std::string_view text = TrimBlanks(line.text);
-    if (text.empty()) {
-      continue;
+  // A final Ctrl-Z is the old end-of-file mark, no line.
+  if (bytes.ends_with('\x1a')) {
+    while (bytes.ends_with('\x1a')) {
+      bytes.remove_suffix(1);
     }
-    if (first && IsCountLine(text)) {
+    changes.emplace_back("the end-of-file mark (Ctrl-Z) dropped");
+  }
+  bool first = true;
+  bool ends = false;
+  std::size_t trimmed = 0;
+  std::size_t dropped = 0;
+  std::size_t splits = 0;
+  std::size_t zeros = 0;
+  std::string count_was;
+  const std::vector<ListLine> lines = SplitLines(bytes);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    ends = ends || lines[k].end != LineEnd::kCrLf;
+    // A Ctrl-Z ends a line for a run: made a line end, as a run reads it.
+    std::string_view rest = lines[k].text;
+    for (bool more = true, whole = true; more; whole = false) {
+      const std::size_t stop = rest.find('\x1a');
+      more = stop != std::string_view::npos;
+      splits += more ? 1 : 0;
+      const std::string_view piece = rest.substr(0, stop);
+      rest = more ? rest.substr(stop + 1) : std::string_view{};
+      std::string text(piece);
+      const std::size_t before = text.size();
+      std::erase(text, '\0');
+      zeros += before - text.size();
+      if (TrimBlanks(text).empty()) {
+        dropped += whole && !more ? 1 : 0;
+        continue;
+      }
+      if (first && IsCountLine(text)) {
+        first = false;
+        count_was = TrimBlanks(text);
+        continue;
+      }
       first = false;
-      continue;
+      trimmed += TrimBlanks(text).size() != text.size() ? 1 : 0;
+      if (text.size() >= kEntryCapacity) {
+        mended.refused = "line " + std::to_string(k + 1) + " holds " + std::to_string(text.size()) + " bytes, " +
+                         std::to_string(kEntryCapacity) +
+                         " or more, which a run reads as more than one entry; shorten it to " +
+                         std::to_string(kEntryCapacity - 1) + " bytes, then mend the list";
+        return mended;
+      }
+      entries.emplace_back(TrimBlanks(text));
     }
-    first = false;
-    entries.push_back(text);
   }
   if (entries.empty()) {
     mended.refused = "it holds no entries; write at least one, one per line";
     return mended;
   }
   if (entries.size() > kMaxListCount) {
-    mended.refused = "it holds " + std::to_string(entries.size()) +
-                     " entries, more than the 32767 a list can hold; split it or leave some out";
+    mended.refused = "it holds " + std::to_string(entries.size()) + " entries, more than the " +
+                     std::to_string(kMaxListCount) + " a list can hold; split it or leave some out";
     return mended;
   }
+  const std::string count = std::to_string(entries.size());
+  if (ends) {
+    changes.emplace_back("line ends made CR LF");
+  }
+  if (count_was.empty()) {
+    changes.push_back("the count " + count + " added");
+  } else if (count_was != count) {
+    changes.push_back("the count " + Quote(count_was) + " \xE2\x86\x92 " + count);
+  }
+  if (dropped != 0) {
+    changes.push_back(Plural(dropped, "empty or blank line", "empty or blank lines") + " dropped");
+  }
+  if (trimmed != 0) {
+    changes.push_back("blanks trimmed on " + Plural(trimmed, "line", "lines"));
+  }
+  if (splits != 0) {
+    changes.push_back(Plural(splits, "Ctrl-Z", "Ctrl-Zs") + " inside a line made a line end");
+  }
+  if (zeros != 0) {
+    changes.push_back(Plural(zeros, "zero byte", "zero bytes") + " dropped");
+  }
   mended.entries = entries.size();
-  mended.bytes = std::to_string(entries.size()) + "\r\n";
-  for (const std::string_view entry : entries) {
-    mended.bytes.append(entry);
+  mended.changes = changes;
+  mended.bytes = count + "\r\n";
+  for (const std::string& entry : entries) {
+    mended.bytes += entry;
     mended.bytes += "\r\n";
   }
   return mended;
@@ -188,7 +424,12 @@ int FixLists(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     std::string report;
     std::string errors;
-    all_in_shape = FixOne(file, report, errors) && all_in_shape;
+    try {
+      all_in_shape = FixOne(file, report, errors) && all_in_shape;
+    } catch (const std::bad_alloc&) {
+      errors += Shown(file) + ": left as it is: too large to mend in the memory this run may use\n";
+      all_in_shape = false;
+    }
     if (!WriteStandardOutput(report)) {
       ExitForWriteError(errno);
     }

@@ -9,11 +9,13 @@
 struct MendedList {
   std::string bytes;  // the new file; empty when it is to be left as it is
   std::size_t entries = 0;
-  std::string refused;  // why the file is left as it is, when it is
+  std::string refused;               // why the file is left as it is, when it is
+  std::vector<std::string> changes;  // what the mend changed, for the report
 };
 
-// The mended form of a list's bytes: lines end at CR LF, LF or CR; a first line that is a
-// count is dropped, empty and blank lines too; the rest trimmed, counted and joined.
+// The mended form of a list's bytes: lines end at CR LF, LF, CR or (as a run reads them)
+// Ctrl-Z; a first line that is a count is dropped, empty and blank lines too; the rest trimmed
+// of blanks and zero bytes, counted and joined. A line a run would split is refused.
 MendedList MendList(std::string_view bytes);
 
 // Mends each file in place, keeping the old one as FILE~, and reports on standard output

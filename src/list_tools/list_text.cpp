@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <map>
 
+#include "console/quote.h"
 #include "console/terminal_text.h"
+#include "console/token.h"
 #include "console/utf8.h"
-#include "generator/choices.h"
 #include "generator/sheet_layout.h"
+#include "lists/list_names.h"
 #include "lists/list_pick.h"
 
 namespace {
+
+constexpr char kCtrlZ = '\x1a';
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -26,46 +30,6 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-// Enough of the terminal's rule for names and traits: combining marks take no column, the
-// wide scripts and emoji two.
-std::size_t CodePointColumns(std::uint32_t cp) {
-  struct Range {
-    std::uint32_t first;
-    std::uint32_t last;
-  };
-  constexpr std::array<Range, 6> kZero = {{
-      {0x0300, 0x036F},
-      {0x1AB0, 0x1AFF},
-      {0x1DC0, 0x1DFF},
-      {0x200B, 0x200F},
-      {0x20D0, 0x20FF},
-      {0xFE20, 0xFE2F},
-  }};
-  constexpr std::array<Range, 10> kWide = {{
-      {0x1100, 0x115F},
-      {0x2E80, 0x303E},
-      {0x3041, 0xA4CF},
-      {0xAC00, 0xD7A3},
-      {0xF900, 0xFAFF},
-      {0xFE30, 0xFE4F},
-      {0xFF00, 0xFF60},
-      {0xFFE0, 0xFFE6},
-      {0x1F300, 0x1FAFF},
-      {0x20000, 0x3FFFD},
-  }};
-  for (const Range& r : kZero) {
-    if (cp >= r.first && cp <= r.last) {
-      return 0;
-    }
-  }
-  for (const Range& r : kWide) {
-    if (cp >= r.first && cp <= r.last) {
-      return 2;
-    }
-  }
-  return 1;
-}
-
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // An optional sign and at least one digit.
@@ -76,8 +40,14 @@ bool IsNumber(std::string_view token) {
   return !token.empty() && std::ranges::all_of(token, IsDigit);
 }
 
+// Digits, or a sign and digits: the start of what is meant as a count.
+bool LooksLikeNumber(std::string_view token) {
+  return !token.empty() && (IsDigit(token.front()) ||
+                            (token.size() > 1 && (token.front() == '+' || token.front() == '-') && IsDigit(token[1])));
+}
+
 // The value of a number that IsNumber accepts, held at kMaxListCount + 1 above; negative as 0.
-std::uint32_t CountValue(std::string_view token) {
+std::uint32_t WrittenValue(std::string_view token) {
   if (token.front() == '-') {
     return 0;
   }
@@ -89,6 +59,16 @@ std::uint32_t CountValue(std::string_view token) {
     value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(ch - '0'), kMaxListCount + 1);
   }
   return value;
+}
+
+// A sign, blanks, then digits: a count with a blank where none belongs.
+bool IsSignApart(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.size() < 2 || (text.front() != '+' && text.front() != '-') || !IsBlank(text[1])) {
+    return false;
+  }
+  const std::string_view digits = TrimBlanks(text.substr(1));
+  return !digits.empty() && std::ranges::all_of(digits, IsDigit);
 }
 
 std::string EndsText(LineEnd end) {
@@ -104,6 +84,8 @@ std::string EndsText(LineEnd end) {
   }
   return "nothing";
 }
+
+constexpr std::string_view kFixDoes = "(folkforge --fix-list does)";
 
 void LineEndProblems(const std::vector<ListLine>& lines, std::vector<ListProblem>& found) {
   std::size_t first_lf = 0;
@@ -125,80 +107,22 @@ void LineEndProblems(const std::vector<ListLine>& lines, std::vector<ListProblem
       first_crlf = k + 1;
     }
   }
-  constexpr std::string_view kDo = "save the file with CR LF line ends (folkforge --fix-list does)";
+  const std::string remedy = "save the file with CR LF line ends " + std::string(kFixDoes);
   if (first_lf != 0 && first_other == 0) {
     found.push_back(
-        {first_lf, "lines end with a line feed alone, so the entries run together into one; " + std::string(kDo)});
+        {first_lf, "lines end with a line feed alone, so a run reads the entries run together as one; " + remedy});
   } else if (first_lf != 0) {
     found.push_back({first_lf, "ends with a line feed alone, but line " + Number(first_other) + " with " +
                                    EndsText(lines[first_other - 1].end) +
-                                   ": mixed line ends, and lines ended by a line feed alone run together; " +
-                                   std::string(kDo)});
+                                   ": mixed line ends, and a run reads lines ended by a line feed alone run "
+                                   "together; " +
+                                   remedy});
   } else if (first_cr != 0 && first_crlf != 0) {
     const std::size_t later = std::max(first_cr, first_crlf);
     const std::size_t earlier = std::min(first_cr, first_crlf);
     found.push_back({later, "ends with " + EndsText(lines[later - 1].end) + ", but line " + Number(earlier) + " with " +
-                                EndsText(lines[earlier - 1].end) + ": mixed line ends; " + std::string(kDo)});
+                                EndsText(lines[earlier - 1].end) + ": mixed line ends; " + remedy});
   }
-}
-
-// The count line's own faults; true when its count can be held against the lines after it.
-bool CountProblems(const std::vector<ListLine>& lines, std::size_t index, std::vector<ListProblem>& found,
-                   std::uint32_t& count) {
-  const std::size_t line = index + 1;
-  if (index == lines.size()) {
-    found.push_back({1,
-                     "no count line: the file holds no number of entries, so every draw gives an empty "
-                     "name; write the number of entries on the first line, then one entry per line"});
-    return false;
-  }
-  std::string_view text = lines[index].text;
-  std::size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) {
-    ++start;
-  }
-  text.remove_prefix(start);
-  std::size_t stop = 0;
-  while (stop < text.size() && !IsBlank(text[stop])) {
-    ++stop;
-  }
-  const std::string_view token = text.substr(0, stop);
-  const std::string_view rest = text.substr(stop);
-  const bool looks_like_number =
-      IsDigit(token.front()) || (token.size() > 1 && (token.front() == '+' || token.front() == '-'));
-  if (!looks_like_number) {
-    found.push_back({line, "no count line: " + Quoted(lines[index].text) +
-                               " stands where the number of entries belongs and reads as a count, so "
-                               "draws give empty names; put the number of entries on a line of its own "
-                               "before the entries (folkforge --fix-list adds it)"});
-    return false;
-  }
-  if (!IsNumber(token)) {
-    found.push_back({line, "the count " + Quoted(token) +
-                               " is not a well-formed number; write the number of entries in digits "
-                               "alone on the line"});
-    return false;
-  }
-  bool comparable = true;
-  if (!rest.empty()) {
-    if (TrimBlanks(rest).empty()) {
-      found.push_back({line,
-                       "blanks after the count make the rest of its line the first entry, an empty "
-                       "name, and push the last entry out; remove them"});
-    } else {
-      found.push_back({line, "text after the count (" + Quoted(TrimBlanks(rest)) +
-                                 ") becomes the first entry and pushes the last one out; put the count "
-                                 "alone on its line"});
-    }
-  }
-  count = CountValue(token);
-  if (count < 1 || count > kMaxListCount) {
-    found.push_back({line, "the count " + Quoted(token) +
-                               " lies outside 1 to 32767; write the number of entries (a list holds at "
-                               "most 32767)"});
-    comparable = false;
-  }
-  return comparable;
 }
 
 // Where the text a draw gives would cut a character: the reader hands out 80 bytes at a time.
@@ -209,8 +133,7 @@ bool CutsCharacter(std::string_view text) {
     }
     // A continuation byte after the cut belongs to a character that starts before it.
     for (std::size_t back = 1; back <= 3 && back <= cut; ++back) {
-      const std::size_t length = Utf8CharLength(text.substr(cut - back));
-      if (length > back) {
+      if (Utf8CharLength(text.substr(cut - back)) > back) {
         return true;
       }
     }
@@ -218,7 +141,9 @@ bool CutsCharacter(std::string_view text) {
   return false;
 }
 
-void TextProblems(std::string_view text, std::size_t line, std::vector<ListProblem>& found) {
+// Controls and bytes that are not UTF-8, each kind once a line. A Ctrl-Z and a zero byte are
+// what a run cuts at, and named as that elsewhere.
+void TextProblems(std::string_view text, std::size_t line, std::string_view path, std::vector<ListProblem>& found) {
   bool control = false;
   bool not_utf8 = false;
   for (std::size_t k = 0; k < text.size();) {
@@ -227,24 +152,157 @@ void TextProblems(std::string_view text, std::size_t line, std::vector<ListProbl
     const std::string at = " at byte " + Number(k + 1);
     if (length == 0) {
       if (!not_utf8) {
-        found.push_back({line, "byte 0x" + Hex(byte, 2) + at +
-                                   " is not UTF-8 (the text format and a UTF-8 terminal show it wrongly); "
-                                   "save the file as UTF-8"});
+        // The command as a shell takes it: the path in single quotes.
+        const std::string file = path.empty() ? std::string("FILE") : Quoted(path, kQuotePathColumns);
+        std::string what = "byte 0x" + Hex(byte, 2);
+        what += at;
+        what +=
+            " is not UTF-8 (the text format and a UTF-8 terminal show it wrongly); convert the file, for one "
+            "saved as Latin-1 or Windows-1252: iconv -f WINDOWS-1252 -t UTF-8 ";
+        what += file;
+        what += " > ";
+        what += path.empty() ? std::string("NEW") : Quoted(std::string(path) + ".utf8", kQuotePathColumns);
+        what += ", then put that in its place";
+        found.push_back({line, what});
         not_utf8 = true;
       }
       ++k;
       continue;
     }
     const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
-    if (!control && IsControlCharacter(text.substr(k, length))) {
-      const std::string name = cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
-      std::string what = "control character " + name;
+    if (!control && cp != 0 && cp != static_cast<unsigned char>(kCtrlZ) && IsControlCharacter(text.substr(k, length))) {
+      std::string what = "control character ";
+      what += cp < 0x80U ? "0x" + Hex(cp, 2) : "U+" + Hex(cp, 4);
       what += at;
-      found.push_back({line, what + " (shown as '?' on a terminal, passed on raw to files); remove it"});
+      what += " (shown as '?' on a terminal, passed on raw to files); remove it";
+      found.push_back({line, what});
       control = true;
     }
     k += length;
   }
+}
+
+// The lines of the entries, as an editor shows them, and where the count line is.
+struct EditorView {
+  std::vector<ListLine> lines;  // starts relative to the bytes judged
+  std::size_t count_line = 0;   // index of the line the count was read from; lines.size() when none
+  std::size_t first_entry = 0;  // index of the first line meant as an entry
+};
+
+EditorView ViewOf(std::string_view bytes, const ListReading& run) {
+  EditorView view;
+  // A final Ctrl-Z is the old end-of-file mark: no line of the list, and no entry for a run.
+  std::size_t end = bytes.size();
+  while (end > 0 && bytes[end - 1] == kCtrlZ) {
+    --end;
+  }
+  view.lines = SplitLines(bytes.substr(0, end));
+  view.count_line = view.lines.size();
+  for (std::size_t k = 0; k < view.lines.size(); ++k) {
+    const std::size_t stop = view.lines[k].start + view.lines[k].text.size();
+    if (run.token_start < bytes.size() && run.token_start <= stop) {
+      view.count_line = k;
+      break;
+    }
+  }
+  view.first_entry = view.count_line;
+  if (view.count_line < view.lines.size()) {
+    std::string_view first = TrimBlanks(view.lines[view.count_line].text);
+    if (first.starts_with(kByteOrderMark)) {
+      first.remove_prefix(kByteOrderMark.size());
+    }
+    if (LooksLikeNumber(first) || IsSignApart(first)) {
+      ++view.first_entry;
+    }
+  }
+  return view;
+}
+
+// The count line's own faults; true when the count reads as written and can be held against
+// the entries after it.
+bool CountProblems(std::string_view bytes, const ListReading& run, const EditorView& view,
+                   std::vector<ListProblem>& found) {
+  if (view.count_line == view.lines.size()) {
+    found.push_back({1,
+                     "holds no count and no entry, so every draw gives an empty name; write the number of entries "
+                     "on the first line, then one entry per line"});
+    return false;
+  }
+  const std::size_t line = view.count_line + 1;
+  const ListLine& count_line = view.lines[view.count_line];
+  std::string_view token = run.token;
+  if (token.starts_with(kByteOrderMark)) {
+    token.remove_prefix(kByteOrderMark.size());  // passed over by the count's reading
+  }
+  const std::string reads = " (a run reads it as " + std::to_string(run.count) + ")";
+  if (IsSignApart(count_line.text)) {
+    found.push_back({line, "the count " + Quoted(TrimBlanks(count_line.text)) +
+                               " has a blank after its sign, so a run reads it as " + std::to_string(run.count) +
+                               " and every draw gives an empty name; write the number alone " + std::string(kFixDoes)});
+    return false;
+  }
+  if (!LooksLikeNumber(token)) {
+    found.push_back(
+        {line,
+         "no count line: " + Quoted(TrimBlanks(count_line.text)) +
+             " stands where the number of entries belongs and is read as the count " + std::to_string(run.count) +
+             (DrawableLines(run.count) == 0 ? ", so every draw gives an empty name" : ", so it is never drawn itself") +
+             "; put the number of entries on a line of its own before the entries (folkforge "
+             "--fix-list adds it)"});
+    return false;
+  }
+  if (run.token.size() >= kTokenCapacity) {
+    found.push_back({line, "the count runs to " + Number(kTokenCapacity) +
+                               " characters or more: a run takes the count from its first " + Number(kTokenCapacity) +
+                               ", as " + std::to_string(run.count) +
+                               ", and the rest of the line as the first entry; write the number alone, without "
+                               "leading zeros " +
+                               std::string(kFixDoes)});
+    return false;
+  }
+  if (!IsNumber(token)) {
+    found.push_back({line, "the count " + Quoted(token) + " is not a well-formed number" + reads +
+                               "; write the number of entries in digits alone on the line"});
+    return false;
+  }
+  bool comparable = true;
+  const std::uint32_t written = WrittenValue(token);
+  if (written < 1 || written > kMaxListCount) {
+    found.push_back({line, "the count " + Quoted(token) + " lies outside 1 to " + Number(kMaxListCount) + reads +
+                               (DrawableLines(run.count) == 0 ? ", so every draw gives an empty name" : "") +
+                               "; write the number of entries (a list holds at most " + Number(kMaxListCount) + ")"});
+    comparable = false;
+  }
+  // A blank (or a Ctrl-Z) that ends the count leaves the rest of its line, empty or not, to be
+  // the first draw.
+  const std::size_t token_stop = run.token_start + run.token.size();
+  if (run.count_stop == token_stop + 1 && (IsBlank(bytes[token_stop]) || bytes[token_stop] == kCtrlZ)) {
+    const std::string_view rest = count_line.text.substr(run.count_stop - count_line.start);
+    if (TrimBlanks(rest).empty()) {
+      found.push_back({line,
+                       "blanks after the count make the rest of its line the first entry, an empty name, "
+                       "and push the last entry out; remove them " +
+                           std::string(kFixDoes)});
+    } else {
+      found.push_back({line, "text after the count (" + Quoted(TrimBlanks(rest)) +
+                                 ") becomes the first entry and pushes the last one out; put the count alone on "
+                                 "its line"});
+    }
+  }
+  return comparable;
+}
+
+// True when a run draws exactly the lines the file shows, none of them empty.
+bool RunDrawsTheLines(const ListReading& run, const EditorView& view) {
+  if (DrawableLines(run.count) == 0 || run.entries.size() != view.lines.size() - view.first_entry) {
+    return false;
+  }
+  for (std::size_t k = 0; k < run.entries.size(); ++k) {
+    if (run.entries[k].empty() || run.entries[k] != view.lines[view.first_entry + k].text) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -254,6 +312,9 @@ int ReadRest(int fd, std::string& bytes) {
   for (;;) {
     const ssize_t got = read(fd, block.data(), block.size());
     if (got > 0) {
+      if (bytes.size() + static_cast<std::size_t>(got) > kMaxListBytes) {
+        return EFBIG;
+      }
       bytes.append(block.data(), static_cast<std::size_t>(got));
     } else if (got == 0) {
       return 0;
@@ -263,30 +324,22 @@ int ReadRest(int fd, std::string& bytes) {
   }
 }
 
-std::string_view WithoutMarkBeforeCount(std::string_view bytes) {
-  if (bytes.starts_with(kByteOrderMark) && bytes.size() > kByteOrderMark.size() &&
-      IsDigit(bytes[kByteOrderMark.size()])) {
-    bytes.remove_prefix(kByteOrderMark.size());
-  }
-  return bytes;
-}
-
 std::vector<ListLine> SplitLines(std::string_view bytes) {
   std::vector<ListLine> lines;
   std::size_t start = 0;
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     if (bytes[k] == '\n') {
-      lines.push_back({bytes.substr(start, k - start), LineEnd::kLf});
+      lines.push_back({bytes.substr(start, k - start), LineEnd::kLf, start});
       start = k + 1;
     } else if (bytes[k] == '\r') {
       const bool crlf = k + 1 < bytes.size() && bytes[k + 1] == '\n';
-      lines.push_back({bytes.substr(start, k - start), crlf ? LineEnd::kCrLf : LineEnd::kCr});
+      lines.push_back({bytes.substr(start, k - start), crlf ? LineEnd::kCrLf : LineEnd::kCr, start});
       k += crlf ? 1 : 0;
       start = k + 1;
     }
   }
   if (start < bytes.size()) {
-    lines.push_back({bytes.substr(start), LineEnd::kNone});
+    lines.push_back({bytes.substr(start), LineEnd::kNone, start});
   }
   return lines;
 }
@@ -303,62 +356,49 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-bool IsCountLine(std::string_view text) { return IsNumber(TrimBlanks(text)); }
+bool IsCountLine(std::string_view text) { return IsNumber(TrimBlanks(text)) || IsSignApart(text); }
 
-std::size_t CountLineIndex(const std::vector<ListLine>& lines) {
-  std::size_t index = 0;
-  while (index < lines.size() && TrimBlanks(lines[index].text).empty()) {
-    ++index;
-  }
-  return index;
-}
-
-std::size_t EntryLineCount(const std::vector<ListLine>& lines) {
-  const std::size_t index = CountLineIndex(lines);
-  if (index == lines.size()) {
-    return 0;
-  }
-  const std::string_view first = TrimBlanks(lines[index].text);
-  const bool counted = IsDigit(first.front()) || (first.size() > 1 && (first.front() == '+' || first.front() == '-'));
-  return counted ? lines.size() - index - 1 : lines.size() - index;
-}
-
-std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_view file_name) {
-  std::vector<ListProblem> found;
-  if (bytes.starts_with(kByteOrderMark)) {
+ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std::string_view path) {
+  ListJudgement judged;
+  std::vector<ListProblem>& found = judged.problems;
+  const ListReading run = ReadListAsARun(bytes);
+  const EditorView view = ViewOf(bytes, run);
+  const std::vector<ListLine>& lines = view.lines;
+  if (bytes.starts_with(kByteOrderMark) && view.first_entry == view.count_line) {
     found.push_back({1,
-                     "the file starts with a byte order mark (bytes EF BB BF), which is read as part of the "
-                     "first line; save it as UTF-8 without one (folkforge --fix-list drops it)"});
+                     "the file starts with a byte order mark (bytes EF BB BF), which a run reads as part of the "
+                     "first line; save it as UTF-8 without one " +
+                         std::string(kFixDoes)});
   }
-  const std::vector<ListLine> lines = SplitLines(WithoutMarkBeforeCount(bytes));
   LineEndProblems(lines, found);
-  const std::size_t count_index = CountLineIndex(lines);
-  std::uint32_t count = 0;
-  const bool comparable = CountProblems(lines, count_index, found, count);
-  const std::size_t entries = EntryLineCount(lines);
-  const std::size_t first_entry = lines.size() - entries;
-  if (comparable && count < entries) {
-    const std::size_t never = first_entry + count + 1;
-    found.push_back({never, "never drawn: the count is " + Number(count) + " but " + Number(entries) +
-                                " lines follow it; set the count to " + Number(entries)});
-  } else if (comparable && count > entries) {
-    found.push_back({count_index + 1, "the count " + Number(count) + " is above the " + Number(entries) +
-                                          " entries, so a draw can give an empty name; set the count to " +
-                                          Number(entries)});
-  }
+  const bool comparable = CountProblems(bytes, run, view, found);
+  std::size_t entries = 0;
+  std::size_t first_not_counted = 0;
   std::map<std::string_view, std::size_t> seen;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
+  for (std::size_t k = view.first_entry; k < lines.size(); ++k) {
     const std::size_t line = k + 1;
     const std::string_view text = lines[k].text;
     const std::string_view trimmed = TrimBlanks(text);
+    const std::size_t stop = lines[k].start + text.size();
+    const auto first_draw = std::ranges::lower_bound(run.entry_starts, lines[k].start);
+    const auto after_draws = std::ranges::upper_bound(run.entry_starts, stop);
     if (trimmed.empty()) {
-      found.push_back({line, std::string(text.empty() ? "empty line" : "blank line") +
-                                 (k < first_entry ? " before the count" : ", a draw can give an empty name") +
-                                 "; delete it"});
+      const bool drawn = after_draws != first_draw;
+      std::string what = text.empty() ? "empty line" : "blank line";
+      what += drawn ? (text.empty() ? ", a draw gives an empty name" : ", a draw gives a blank name")
+                    : ", which no draw reaches";
+      found.push_back({line, what + "; delete it"});
       continue;
     }
-    if (k < first_entry) {
-      continue;
+    ++entries;
+    if (entries == static_cast<std::size_t>(std::max<std::int16_t>(run.count, 0)) + 1) {
+      first_not_counted = line;
+    }
+    // The draws whose reading begins on this line: one that gives the line whole is the entry
+    // the user sees.
+    if (after_draws - first_draw == 1 &&
+        run.entries[static_cast<std::size_t>(first_draw - run.entry_starts.begin())] == text) {
+      judged.whole.push_back({line, text});
     }
     if (IsBlank(text.front())) {
       found.push_back({line, "blanks before " + Quoted(trimmed) + " show on the sheet; remove them"});
@@ -366,79 +406,67 @@ std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_vi
     if (IsBlank(text.back())) {
       found.push_back({line, "blanks after " + Quoted(trimmed) + " show on the sheet; remove them"});
     }
+    if (const std::size_t at = text.find(kCtrlZ); at != std::string_view::npos) {
+      found.push_back({line, "a Ctrl-Z at byte " + Number(at + 1) +
+                                 " ends a run's entry there, so the line reads as more than one entry and pushes "
+                                 "later lines out; make it a line end or remove it " +
+                                 std::string(kFixDoes)});
+    }
+    if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
+      found.push_back({line, "a zero byte at byte " + Number(at + 1) +
+                                 " ends the entry there on every sheet (a run shows " + Quoted(text.substr(0, at)) +
+                                 "); remove it " + std::string(kFixDoes)});
+    }
     // The reader hands out 80 bytes at a time, and a line that fills them leaves its line end
     // for the next read: an empty entry after a line of exactly 80.
     if (text.size() >= kEntryCapacity) {
       const std::size_t parts = text.size() / kEntryCapacity + 1;
       const bool empty_rest = text.size() % kEntryCapacity == 0;
-      found.push_back({line, Number(text.size()) + " bytes, 80 or more: it reads as " + Number(parts) + " entries" +
-                                 (empty_rest ? ", the last one empty," : "") +
-                                 " and pushes later lines out; shorten it to 79 bytes"});
+      found.push_back({line, Number(text.size()) + " bytes, " + Number(kEntryCapacity) + " or more: it reads as " +
+                                 Number(parts) + " entries" + (empty_rest ? ", the last one empty," : "") +
+                                 " and pushes later lines out; shorten it to " + Number(kEntryCapacity - 1) +
+                                 " bytes"});
       if (CutsCharacter(text)) {
-        found.push_back({line,
-                         "its 80th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "
-                         "shorten the line"});
+        found.push_back({line, "its " + Number(kEntryCapacity) +
+                                   "th byte cuts a UTF-8 character in two, so a draw gives ill-formed text; "
+                                   "shorten the line"});
       }
     } else if (file_name == ListFileName(ListId::kPersonality)) {
       const std::size_t columns = PersonalityLineOwnColumns() + ScreenColumns(text);
       if (columns > kSheetColumns) {
-        found.push_back({line, "\"PERSONALITY: \" and this trait take " + Number(columns) +
-                                   " columns, more than the 80 of a sheet line; shorten it to " +
+        found.push_back({line, "\"PERSONALITY: \" and this trait take " + Number(columns) + " columns, more than the " +
+                                   Number(kSheetColumns) + " of a sheet line; shorten it to " +
                                    Number(kSheetColumns - PersonalityLineOwnColumns()) + " columns"});
       }
     }
-    TextProblems(text, line, found);
+    TextProblems(text, line, path, found);
     if (const auto [it, added] = seen.emplace(trimmed, line); !added) {
       found.push_back({line, "repeats line " + Number(it->second) + " (" + Quoted(trimmed) +
                                  "), which makes it twice as likely; delete one of them"});
     }
   }
+  judged.entries = entries;
+  if (comparable && entries == 0) {
+    found.push_back({view.count_line + 1,
+                     "no entry follows the count, so every draw gives an empty name; write "
+                     "one entry per line after it"});
+  } else if (comparable && first_not_counted != 0) {
+    found.push_back({first_not_counted, "never drawn: the count is " + std::to_string(run.count) + " but " +
+                                            Number(entries) + " entries follow it; set the count to " +
+                                            Number(entries)});
+  } else if (comparable && static_cast<std::size_t>(run.count) > entries) {
+    found.push_back(
+        {view.count_line + 1, "the count " + std::to_string(run.count) + " is above the " + Number(entries) +
+                                  " entries, so a draw can give an empty name; set the count to " + Number(entries)});
+  }
+  // The reader is the judge: a list whose draws are not its lines is never in shape, even where
+  // no rule above names why.
+  if (found.empty() && !RunDrawsTheLines(run, view)) {
+    found.push_back({view.first_entry + 1,
+                     "a run does not draw the lines as they show; folkforge --fix-list writes them as a run reads "
+                     "them"});
+  }
   std::stable_sort(found.begin(), found.end(),
                    [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
-  return found;
-}
-
-std::size_t ScreenColumns(std::string_view text) {
-  std::size_t columns = 0;
-  for (std::size_t k = 0; k < text.size();) {
-    const std::size_t length = Utf8CharLength(text.substr(k));
-    if (length == 0) {
-      ++columns;
-      ++k;
-      continue;
-    }
-    const std::uint32_t cp = Utf8CodePoint(text.substr(k, length));
-    columns += cp < 0xA0U ? 1 : CodePointColumns(cp);
-    k += length;
-  }
-  return columns;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string shown = "\"";
-  for (std::size_t k = 0; k < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[k]);
-    const std::size_t length = Utf8CharLength(text.substr(k));
-    if (byte == '"' || byte == '\\') {
-      shown += '\\';
-      shown += text[k++];
-    } else if (length == 0 || IsControlCharacter(text.substr(k, length))) {
-      // Every byte of a control as an escape: nothing of it reaches the reader's terminal.
-      const std::size_t bytes = length == 0 ? 1 : length;
-      for (std::size_t b = 0; b < bytes; ++b) {
-        shown += "\\x" + Hex(static_cast<unsigned char>(text[k + b]), 2);
-      }
-      k += bytes;
-    } else {
-      shown.append(text.substr(k, length));
-      k += length;
-    }
-  }
-  return shown + "\"";
-}
-
-std::string ShownPath(std::string_view path) {
-  const std::string quoted = Quoted(path);
-  const bool plain = quoted.size() == path.size() + 2 && path.find(' ') == std::string_view::npos;
-  return plain ? std::string(path) : quoted;
+  return judged;
 }

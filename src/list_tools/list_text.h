@@ -1,10 +1,10 @@
-// List files as their user sees them: lines, the count line, and what in them a draw or a
-// sheet would show wrongly. Shared by --check-lists and --fix-list.
+// List files judged by what a run draws from them: the reader's own reading of a list's
+// bytes, held against its lines as an editor shows them. Shared by --check-lists and
+// --fix-list.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +16,7 @@ enum class LineEnd : std::uint8_t { kCrLf, kLf, kCr, kNone };
 struct ListLine {
   std::string_view text;
   LineEnd end;
+  std::size_t start;  // where the line begins in the bytes split
 };
 
 // One thing wrong in a list: its 1-based line (0 for the file as a whole) and
@@ -25,21 +26,36 @@ struct ListProblem {
   std::string text;
 };
 
+// An entry a run draws whole from one line, for the checks of two lists together.
+struct DrawnEntry {
+  std::size_t line;
+  std::string_view text;
+};
+
+// A list as the check sees it: its problems, in line order, the entries its lines show, and
+// the entries a run draws each from a line of its own.
+struct ListJudgement {
+  std::vector<ListProblem> problems;
+  std::size_t entries = 0;
+  std::vector<DrawnEntry> whole;
+};
+
 // The columns of a sheet line on the screen, which no entry should push past.
 inline constexpr std::size_t kSheetColumns = 80;
 
 // The most entries a list's count can give.
 inline constexpr std::uint32_t kMaxListCount = 32767;
 
-// Reads the rest of an open file onto the end of bytes; 0, or the errno of the read that failed.
+// The most bytes the list tools read of a list: far more than 32767 entries of a sheet's width
+// take, and little enough to hold in memory.
+inline constexpr std::size_t kMaxListBytes = std::size_t{16} << 20U;
+
+// Reads the rest of an open file onto the end of bytes; 0, the errno of the read that failed,
+// or EFBIG when the file holds more than kMaxListBytes.
 int ReadRest(int fd, std::string& bytes);
 
 // A UTF-8 byte order mark, as some editors put at the start of a file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The bytes as the reader takes the count from them: a byte order mark right before the
-// count's digits is passed over, since no digit of the count is in it.
-std::string_view WithoutMarkBeforeCount(std::string_view bytes);
 
 // The file's lines; a last line with no end counts when it holds anything.
 std::vector<ListLine> SplitLines(std::string_view bytes);
@@ -50,27 +66,11 @@ bool IsBlank(char ch);
 // The text without its leading and trailing blanks.
 std::string_view TrimBlanks(std::string_view text);
 
-// True for a line that is a count and nothing else: an optional sign and digits, blanks around.
+// True for a line that is a count and nothing else: an optional sign, digits, blanks around
+// and between the sign and the digits.
 bool IsCountLine(std::string_view text);
 
-// The index of the line a reader takes the count from (the first that is not empty or
-// blank), or lines.size() when there is none.
-std::size_t CountLineIndex(const std::vector<ListLine>& lines);
-
-// The lines a draw can give, as the user sees them: those after the count line, or every line
-// when the first is not a count at all.
-std::size_t EntryLineCount(const std::vector<ListLine>& lines);
-
-// Every problem of one list file's bytes, in line order. file_name is the list's bare name: the
-// personality list's traits are checked against the sheet's width too.
-std::vector<ListProblem> FindListProblems(std::string_view bytes, std::string_view file_name);
-
-// The columns text takes on the screen, its controls shown as one '?' each.
-std::size_t ScreenColumns(std::string_view text);
-
-// Text fit to show in a report: quoted, with controls, backslashes, quotes and bytes that
-// are not UTF-8 written as escapes.
-std::string Quoted(std::string_view text);
-
-// A path fit to show in a report: as Quoted, but bare when nothing in it needs escaping.
-std::string ShownPath(std::string_view path);
+// What a run draws from one list's bytes, and everything in them that would make a draw or a
+// sheet go wrong. file_name is the list's bare name (the personality list's traits are
+// checked against the sheet's width too); path, when given, is what remedies name.
+ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std::string_view path = {});

@@ -108,3 +108,5 @@ bool ListIsNotThere(const std::string& folder, int open_error) {
   // EACCES from the folder itself (or one on the way to it), not from the file in it.
   return open_error == EACCES && faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
 }
+
+bool ListPathFits(std::string_view folder, std::string_view name) { return folder.size() + 1 + name.size() < PATH_MAX; }

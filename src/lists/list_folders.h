@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Looks for lists in these folders, in order, instead of the current folder alone; an empty
@@ -21,3 +22,7 @@ const std::vector<std::string>& ListFolders();
 // lookup goes on: the file is missing, or the folder cannot be searched (it denies entry or is
 // no folder). A file that is there but refuses is not passed over.
 bool ListIsNotThere(const std::string& folder, int open_error);
+
+// True when the path of name in folder is short enough to open; a run passes a folder over
+// for a list whose path would be too long.
+bool ListPathFits(std::string_view folder, std::string_view name);

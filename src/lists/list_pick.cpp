@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/token.h"
 #include "lists/text_file.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
@@ -18,12 +19,46 @@ void SetEntry(Entry& entry, std::string_view line) {
   entry.length = line.size();
 }
 
+std::uint16_t DrawableLines(std::int16_t count) { return count < 1 ? 0 : static_cast<std::uint16_t>(count); }
+
 std::uint16_t DrawListLine(std::int16_t count) {
-  if (count < 1) {
+  if (DrawableLines(count) == 0) {
     RandomBelow(0);
     return 0;
   }
   return CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
+}
+
+ListReading ReadListAsARun(std::string_view bytes) {
+  ListReading reading;
+  const TextFile file = OpenTextBytes(bytes);
+  reading.count = ReadFileInteger(file);
+  reading.count_stop = TextFileOffset(file);
+  // The token begins after the separators the reader skipped, and holds what it stored.
+  reading.token_start = 0;
+  while (reading.token_start < bytes.size() && IsSeparator(static_cast<unsigned char>(bytes[reading.token_start]))) {
+    ++reading.token_start;
+  }
+  std::size_t token_stop = reading.token_start;
+  while (token_stop < bytes.size() && token_stop - reading.token_start < kTokenCapacity &&
+         !IsSeparator(static_cast<unsigned char>(bytes[token_stop]))) {
+    ++token_stop;
+  }
+  reading.token = bytes.substr(reading.token_start, token_stop - reading.token_start);
+  const std::uint16_t lines = DrawableLines(reading.count);
+  std::array<char, kEntryCapacity> line{};
+  for (std::uint16_t k = 0; k < lines; ++k) {
+    // Where the entry's text begins: past the line feeds the reader drops before it.
+    std::size_t start = TextFileOffset(file);
+    while (start < bytes.size() && bytes[start] == '\n') {
+      ++start;
+    }
+    reading.entry_starts.push_back(start);
+    ReadFileLine(file, line);
+    reading.entries.emplace_back(EntryText(std::string_view(line.data(), line.size())));
+  }
+  CloseTextFile(file);
+  return reading;
 }
 
 void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&)) {

@@ -33,8 +33,13 @@ struct ReadBuffer {
   bool end = false;
   std::size_t position = 0;
   std::size_t length = 0;
+  std::size_t before = 0;               // the file's bytes in earlier blocks
+  const unsigned char* data = nullptr;  // the block: bytes, or the text of a file in memory
   std::array<unsigned char, std::size_t{64} * 1024> bytes{};
 };
+
+// The handle of text read from memory: no descriptor of the system is ever negative.
+constexpr TextFile kMemoryFile = -2;
 
 // The process's one read buffer: shared by every pick, since only one list is ever open.
 ReadBuffer buffer;
@@ -44,6 +49,8 @@ void StartBuffer(TextFile file) {
   buffer.end = false;
   buffer.position = 0;
   buffer.length = 0;
+  buffer.before = 0;
+  buffer.data = buffer.bytes.data();
 }
 
 // False at the end of the file. A failed read is taken as the end: callers only ever
@@ -56,6 +63,9 @@ bool FillBuffer(TextFile file) {
     return true;
   }
   while (!buffer.end) {
+    buffer.before += buffer.length;
+    buffer.length = 0;
+    buffer.position = 0;
     const ssize_t got = read(file, buffer.bytes.data(), buffer.bytes.size());
     if (got > 0) {
       buffer.position = 0;
@@ -128,7 +138,8 @@ TextFile OpenTextFile(std::string_view name) {
   // Built in place: a pick allocates nothing.
   std::array<char, PATH_MAX> path{};
   for (const std::string& folder : ListFolders()) {
-    if (folder.size() + 1 + name.size() >= path.size()) {
+    static_assert(std::tuple_size_v<decltype(path)> == PATH_MAX, "the room ListPathFits measures");
+    if (!ListPathFits(folder, name)) {
       continue;
     }
     std::size_t length = 0;
@@ -166,7 +177,7 @@ FileChar ReadFileChar(TextFile file) {
     return FileChar{kCtrlZ, true};
   }
   assert(buffer.position < buffer.length);
-  return FileChar{buffer.bytes[buffer.position++], false};
+  return FileChar{buffer.data[buffer.position++], false};
 }
 
 void ReadFileToken(TextFile file, std::span<char> token) {
@@ -204,7 +215,7 @@ void ReadFileLine(TextFile file, std::span<char> line) {
       line[length] = '\0';
       return;
     }
-    const unsigned char* start = buffer.bytes.data() + buffer.position;
+    const unsigned char* start = buffer.data + buffer.position;
     if (*start == '\n') {  // the LF after the last line's CR, most of the time
       ++buffer.position;
       continue;
@@ -226,9 +237,23 @@ void ReadFileLine(TextFile file, std::span<char> line) {
   }
 }
 
+TextFile OpenTextBytes(std::string_view bytes) {
+  assert(buffer.file < 0 && "one list file open at a time");
+  StartBuffer(kMemoryFile);
+  buffer.data = reinterpret_cast<const unsigned char*>(bytes.data());
+  buffer.length = bytes.size();
+  buffer.end = true;
+  return kMemoryFile;
+}
+
+std::size_t TextFileOffset(TextFile file) { return buffer.file == file ? buffer.before + buffer.position : 0; }
+
 void CloseTextFile(TextFile file) {
   if (buffer.file == file) {
     StartBuffer(-1);
+  }
+  if (file == kMemoryFile) {
+    return;
   }
   // The descriptor is gone after EINTR on this system; only a real refusal is a failure.
   if (close(file) < 0 && errno != EINTR) {

@@ -1,6 +1,7 @@
 // Text file reader: list files opened by name, read as a count and then lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,13 @@ std::int16_t ReadFileInteger(TextFile file);
 // The next line up to CR, Ctrl-Z or the end of the file, line feeds dropped; a line that
 // fills the array has no zero and leaves its rest for the next read.
 void ReadFileLine(TextFile file, std::span<char> line);
+
+// Opens text held in memory as a file the reader reads like any other, so that the list tools
+// judge a list by the very reading a run gives it. bytes must outlive the handle.
+TextFile OpenTextBytes(std::string_view bytes);
+
+// How many of the file's bytes the reading has taken so far.
+std::size_t TextFileOffset(TextFile file);
 
 // Closes the file. Does not return when the close fails.
 void CloseTextFile(TextFile file);

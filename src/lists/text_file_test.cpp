@@ -79,6 +79,27 @@ TEST_P(TextFileReaderTest, ReadsTheCountAndTheLines) {
   EXPECT_EQ(read.lines, c.lines);
 }
 
+// The same bytes held in memory, as the list tools read them, read as the file does; the
+// offset says how far the reading has come.
+TEST_P(TextFileReaderTest, BytesInMemoryReadAsTheFile) {
+  const ReaderCase& c = GetParam();
+  const TextFile file = OpenTextBytes(c.bytes);
+  EXPECT_EQ(TextFileOffset(file), 0U);
+  Read read{ReadFileInteger(file), {}};
+  for (std::size_t k = 0; k < c.lines.size(); ++k) {
+    read.lines.push_back(Line(file));
+  }
+  EXPECT_LE(TextFileOffset(file), c.bytes.size());
+  for (int k = 0; k < 3; ++k) {
+    read.lines.push_back(Line(file));
+  }
+  EXPECT_EQ(TextFileOffset(file), c.bytes.size());
+  CloseTextFile(file);
+  EXPECT_EQ(read.count, c.count);
+  read.lines.resize(c.lines.size());
+  EXPECT_EQ(read.lines, c.lines);
+}
+
 const std::string k80(80, 'x');
 const std::string k85 = std::string(80, 'y') + "12345";
 

@@ -52,7 +52,7 @@ int RunPrep(const PrepRun& run) {
   const std::uint16_t seed = run.seed ? *run.seed : SystemRandomSeed().value_or(SeedForTime(ReadTimeOfDay()));
   SeedRandom(seed);
   PrepOutput output;
-  output.Keep(FormatPreamble(run.format, seed, output.Room(kMaxSheetBytes)));
+  output.Keep(FormatPreamble(*run.format, seed, output.Room(kMaxSheetBytes)));
   PrepSheet maker(output);
   Sheet sheet{};
   std::uint64_t position = 0;
@@ -64,7 +64,7 @@ int RunPrep(const PrepRun& run) {
                                   : choice;
       MakeSheet(made, maker, sheet);
       // Only after the sheet is made: its picks may write out what was gathered.
-      output.Keep(FormatSheet(run.format, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
+      output.Keep(FormatSheet(*run.format, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
     }
   }
   output.Finish();

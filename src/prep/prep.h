@@ -13,7 +13,7 @@ struct PrepRun {
   std::optional<std::uint16_t> seed;  // else the system's random source's
   std::vector<MenuChoice> choices;    // 1 to 9 or kAnyChoice, each made count times in a row
   std::uint32_t count = 1;
-  SheetFormat format = SheetFormat::kText;
+  const SheetFormat* format = SheetFormats().data();
 };
 
 // Writes the run's sheets to standard output; returns the exit status. A list that cannot

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <span>
 
+#include "console/quote.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/write_all.h"
@@ -23,8 +25,8 @@ constexpr std::string_view kDumpName = "ERRORINF.$$$";
 constexpr std::string_view kFinalLine = "Runtime Error - ERRORINF.$$$ Created";
 constexpr std::size_t kMessageShown = 80;
 constexpr std::size_t kFileNameShown = 64;
-// Room for a whole path, folder and all, and the words around it.
-constexpr std::size_t kReportCapacity = PATH_MAX + 64;
+// Room for a whole path, folder and all, each byte of it escaped, and the words around it.
+constexpr std::size_t kReportCapacity = 4 * PATH_MAX + 64;
 
 // Read on the failure path, which any checked operation can enter without a caller to ask.
 bool reports_to_standard_error = false;
@@ -124,11 +126,15 @@ void ReportFileFailure(FileOperation operation, std::string_view file_name, std:
   Text<kReportCapacity> message;
   if (operation == FileOperation::kOpen) {
     message.Append("Open : ");
+    // The path is outside text: quoted, so that a folder named with a control sequence shows as
+    // its escapes, on the screen at the table too. A bare list name has nothing to escape.
+    Text<PATH_MAX + 1 + kFileNameShown> path;
     if (!folder.empty()) {
-      message.Append(folder);
-      message.Append("/");
+      path.Append(folder);
+      path.Append("/");
     }
-    message.Append(file_name.substr(0, std::min(file_name.find('\0'), kFileNameShown)));
+    path.Append(file_name.substr(0, std::min(file_name.find('\0'), kFileNameShown)));
+    message.length += QuoteInto(path.View(), std::span(message.bytes).subspan(message.length), kQuotePathColumns);
   } else {
     message.Append("Close : ");
   }

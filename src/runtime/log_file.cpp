@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "runtime/sheet_write.h"
@@ -103,6 +104,15 @@ std::string FolderOfNewFile(const std::string& path) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// Whether fd is the regular file standard output writes to: the screen's writes would land
+// among the sheets and over them.
+bool IsStandardOutput(int fd) {
+  struct stat log {};
+  struct stat out {};
+  return fstat(fd, &log) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(log.st_mode) && log.st_dev == out.st_dev &&
+         log.st_ino == out.st_ino;
+}
+
 // Why a file of that name could not be made, found out without making it.
 std::string RefusalToCreate(const std::string& path) {
   if (path.empty()) {
@@ -133,15 +143,21 @@ void NightLog::Lose(int reason) {
 }
 
 // One write, so that runs appending at once keep their sheets whole; a piece left by a full
-// disk is cut back, with the other runs held off until it is.
+// disk is cut back. The caller holds the other runs off.
 bool NightLog::WriteWhole(std::string_view bytes) {
   const std::array<std::uint32_t, 1> end{static_cast<std::uint32_t>(bytes.size())};
-  const AppendLock lock(fd_);
   if (const SheetsWritten written = WriteSheets(fd_, bytes, end); written.sheets == 0) {
     Lose(written.error);
     return false;
   }
   return true;
+}
+
+// Whether this run's last sheet is still the log's last, so that the next stands under its
+// heading too; another run may have appended since.
+bool NightLog::EndsWithOwnSheet() const {
+  struct stat info {};
+  return own_end_ >= 0 && fstat(fd_, &info) == 0 && info.st_size == own_end_;
 }
 
 std::string NightLog::Open(const std::string& path) {
@@ -164,6 +180,9 @@ std::string NightLog::Open(const std::string& path) {
   } else if (std::string refused = Refusal(fd); !refused.empty()) {
     close(fd);
     return refused;
+  } else if (IsStandardOutput(fd)) {
+    close(fd);
+    return "is standard output too: the screen would write over the sheets";
   }
   fd_ = fd;
   open_ = true;
@@ -184,10 +203,12 @@ void NightLog::Append(std::string_view sheet) {
       return;
     }
   }
-  // The heading goes with the first sheet kept, in the same write.
+  // The heading goes in the same write as the sheet after it: the first this run keeps, and
+  // any after another run's. The lock holds the others off from the look to the write.
+  const AppendLock lock(fd_);
   std::array<char, 8192> bytes{};
   std::size_t length = 0;
-  if (!headed_) {
+  if (!EndsWithOwnSheet()) {
     length = FormHeading(started_, seed_, bytes);
   }
   if (length + sheet.size() > bytes.size()) {
@@ -197,7 +218,10 @@ void NightLog::Append(std::string_view sheet) {
   std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
   length += sheet.size();
   last_kept_ = WriteWhole(std::string_view(bytes.data(), length));
-  headed_ = headed_ || last_kept_;
+  if (last_kept_) {
+    // Where an append leaves the file's offset: the end of this sheet.
+    own_end_ = lseek(fd_, 0, SEEK_CUR);
+  }
 }
 
 void NightLog::AddNote(std::string_view sheet, std::string_view note) {
@@ -208,26 +232,26 @@ void NightLog::AddNote(std::string_view sheet, std::string_view note) {
   constexpr std::string_view kLabel = "NOTE: ";
   // A sheet ends with an empty line; the note goes before it.
   sheet.remove_suffix(sheet.empty() ? 0 : 1);
-  if (!last_kept_ || sheet.size() + kLabel.size() + note.size() + 2 > bytes.size()) {
+  if (!last_kept_ || sheet.size() + kLabel.size() + note.size() + 2 > bytes.size() / 2) {
     ++lost_notes_;
     lost_reason_ = last_kept_ ? ENOBUFS : lost_reason_;
     return;
   }
   const AppendLock lock(fd_);
-  struct stat info {};
-  const off_t end = lseek(fd_, 0, SEEK_CUR);
-  const bool at_end = fstat(fd_, &info) == 0 && end > 0 && info.st_size == end;
+  const bool at_end = EndsWithOwnSheet();
   std::size_t length = 0;
   if (!at_end) {
-    std::memcpy(bytes.data(), sheet.data(), sheet.size());
-    length = sheet.size();
+    // Another run has appended since: the sheet again, under its run's heading.
+    length = FormHeading(started_, seed_, bytes);
+    std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
+    length += sheet.size();
   }
   for (const std::string_view part : {kLabel, note, std::string_view("\n\n")}) {
     std::memcpy(bytes.data() + length, part.data(), part.size());
     length += part.size();
   }
   if (at_end) {
-    while (ftruncate(fd_, end - 1) != 0 && errno == EINTR) {
+    while (ftruncate(fd_, own_end_ - 1) != 0 && errno == EINTR) {
     }
   }
   const std::array<std::uint32_t, 1> whole{static_cast<std::uint32_t>(length)};
@@ -235,10 +259,11 @@ void NightLog::AddNote(std::string_view sheet, std::string_view note) {
       written.sheets == 0) {
     ++lost_notes_;
     lost_reason_ = written.error;
-    if (at_end) {
-      (void)WriteAll(fd_, "\n");  // the sheet's empty line back
+    if (!at_end || !WriteAll(fd_, "\n")) {  // the sheet's empty line back
+      return;
     }
   }
+  own_end_ = lseek(fd_, 0, SEEK_CUR);
 }
 
 int NightLog::Finish() {
@@ -253,7 +278,8 @@ int NightLog::Finish() {
   if (lost_ == 0 && lost_notes_ == 0) {
     return 0;
   }
-  std::string report = std::string(kProgramName) + ": --log: " + path_ + ": " + std::strerror(lost_reason_) + ", ";
+  std::string report = std::string(kProgramName) + ": --log: " + Quote(path_, kQuotePathColumns) + ": " +
+                       std::strerror(lost_reason_) + ", ";
   if (lost_ != 0) {
     report += std::to_string(lost_) + (lost_ == 1 ? " sheet" : " sheets") + (lost_notes_ != 0 ? " and " : "");
   }

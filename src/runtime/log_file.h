@@ -2,6 +2,8 @@
 // per run. A lost sheet never stops the dialogue; it is owned up to at the end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -11,15 +13,17 @@
 // One run's log, made by main when --log is given and fed by the dialogue.
 class NightLog {
  public:
-  // Checks at start-up that path can be appended to and keeps it open; a missing file is only
-  // created when the first sheet comes. Returns why it cannot be used, or "" when it can.
+  // Checks at start-up that path can be appended to, and is not the file standard output
+  // writes to, and keeps it open; a missing file is only created when the first sheet comes.
+  // Returns why it cannot be used, or "" when it can.
   std::string Open(const std::string& path);
 
   // Names the run's seed in the heading, so the night can be made again; the dialogue seeds
   // only after its first pause, long after the log was opened.
   void SetSeed(std::uint16_t seed);
 
-  // Appends one sheet with one write, the run's heading before the first.
+  // Appends one sheet with one write, the run's heading before the first and before any that
+  // follows another run's sheets, so that each stands under its own run's seed.
   void Append(std::string_view sheet);
 
   // Puts "NOTE: note" under the last line of sheet, the sheet appended last; should another run
@@ -38,10 +42,13 @@ class NightLog {
   // sheet was not kept.
   bool WriteWhole(std::string_view bytes);
 
+  // Whether the log still ends with the last sheet this run appended.
+  [[nodiscard]] bool EndsWithOwnSheet() const;
+
   std::string path_;
   int fd_ = -1;  // -1 until a missing file is made for the first sheet
   bool open_ = false;
-  bool headed_ = false;
+  off_t own_end_ = -1;                 // where this run's last sheet ends in the log, -1 before one
   std::time_t started_ = 0;            // the heading's date and time
   std::optional<std::uint16_t> seed_;  // the heading's seed, once the dialogue has drawn it
   bool last_kept_ = false;             // the last sheet appended is in the file

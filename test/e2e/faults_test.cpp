@@ -30,6 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/sheet.h"
+#include "generator/sheet_format.h"
+#include "lists/list_cache.h"
+#include "lists/list_folders.h"
+#include "runtime/random.h"
+#include "runtime/random_testing.h"
 #include "support/pty_session.h"
 #include "support/test_support.h"
 
@@ -64,30 +70,55 @@ std::size_t Count(std::string_view text, std::string_view what) {
   return n;
 }
 
-// Whole sheets in prep mode's output of a format (markdown: sheets begun).
-std::size_t SheetCount(const std::string& format, std::string_view out) {
-  if (format == "json" || format == "line") {
-    return Count(out, "\n");
+// A maker that picks from lists read once, as prep mode's does.
+class CachedMaker final : public SheetMaker {
+ public:
+  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry); }
+
+ private:
+  ListCache lists_;
+};
+
+// Where the pieces of prep mode's output of choice 1 end, for the lists in dir, seed and
+// format: the preamble, then each sheet, past bytes. Made by the program's own formats, so
+// that every format of the table is counted without the test knowing its shape.
+std::vector<std::size_t> PieceEnds(const TempDir& dir, const std::string& seed, const SheetFormat& format,
+                                   std::size_t bytes) {
+  const auto seed_number = static_cast<std::uint16_t>(std::stoul(seed));
+  SetListFolders({dir.path()});
+  SeedRandom(seed_number);
+  CachedMaker maker;
+  Sheet sheet{};
+  std::array<char, kMaxSheetBytes> out{};
+  std::vector<std::size_t> ends{FormatPreamble(format, seed_number, out)};
+  for (std::uint64_t position = 1; ends.back() <= bytes; ++position) {
+    MakeSheet(1, maker, sheet);
+    ends.push_back(ends.back() + FormatSheet(format, sheet, seed_number, position, out));
   }
-  if (format == "csv") {
-    const std::size_t rows = Count(out, "\r\n");
-    return rows == 0 ? 0 : rows - 1;  // the heading row
-  }
-  if (format == "markdown") {
-    return Count(out, "\n### ");  // blank lines inside a sheet too
-  }
-  return Count(out, "\n\n");
+  SetListFolders({""});
+  ResetRandom();
+  return ends;
 }
 
-// What comes before the first sheet in the output of a run of a format.
-std::string Preamble(const std::string& format, const std::string& out) {
-  if (format == "csv") {
-    return out.substr(0, out.find("\r\n") + 2);
+// Whole sheets in the first bytes of prep mode's output of choice 1 with seed in a format.
+std::size_t SheetCount(const TempDir& dir, const std::string& seed, const SheetFormat& format, std::string_view out) {
+  const std::vector<std::size_t> ends = PieceEnds(dir, seed, format, out.size());
+  return static_cast<std::size_t>(std::upper_bound(ends.begin() + 1, ends.end(), out.size()) - ends.begin() - 1);
+}
+
+const SheetFormat& Format(const std::string& word) {
+  const SheetFormat* format = FindSheetFormat(word);
+  EXPECT_NE(format, nullptr) << word;
+  return format != nullptr ? *format : SheetFormats().front();
+}
+
+// Every format's word, from the program's own table.
+std::vector<std::string> FormatWords() {
+  std::vector<std::string> words;
+  for (const SheetFormat& format : SheetFormats()) {
+    words.emplace_back(format.word);
   }
-  if (format == "markdown") {
-    return out.substr(0, out.find("\n### ") + 1);
-  }
-  return {};
+  return words;
 }
 
 // Prep mode's output of choice 1 in a format, broken off or cut short: exactly the output of
@@ -95,14 +126,15 @@ std::string Preamble(const std::string& format, const std::string& out) {
 // no sheet, nothing or the preamble whole.
 void ExpectWholeSheetsOf(const TempDir& dir, const std::string& seed, const std::string& format,
                          const std::string& written) {
-  const std::size_t sheets = SheetCount(format, written);
+  const std::size_t sheets = SheetCount(dir, seed, Format(format), written);
   const RunResult whole = RunBinary(
       kProgram, dir.path(),
       RunOptions{.args = {"-s", seed, "-f", format, "-n", std::to_string(std::max<std::size_t>(sheets, 1)), "1"}});
   ASSERT_EQ(ExitCode(whole), 0) << whole.err;
-  const std::string expected = sheets > 0 ? whole.out : written.empty() ? "" : Preamble(format, whole.out);
-  EXPECT_EQ(written, expected) << format << ", " << written.size() << " bytes, ending "
-                               << Printable(written.substr(written.size() - std::min<std::size_t>(80, written.size())));
+  const std::string expected = sheets > 0        ? whole.out
+                               : written.empty() ? ""
+                                                 : whole.out.substr(0, PieceEnds(dir, seed, Format(format), 0)[0]);
+  EXPECT_TRUE(SameBytes(written, expected)) << format << ", " << sheets << " whole sheets";
 }
 
 // Headings marked as "#\n", so that a log compares with prep mode's sheets.
@@ -111,16 +143,12 @@ std::string WithHeadingsMarked(const std::string& log) { return std::regex_repla
 // ---------------------------------------------------------------------------------------------
 // A full disk: RLIMIT_FSIZE with SIGXFSZ ignored, and a small tmpfs where it can be mounted.
 
-struct FullFormat {
-  std::string what;
-};
-
-class PrepFullDiskTest : public testing::TestWithParam<FullFormat> {};
+class PrepFullDiskTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   TempDir dir;
   WriteFixtureLists(dir);
-  const std::string format = GetParam().what;
+  const std::string format = GetParam();
   // 64 blocks of 512 bytes: a limit that falls inside a sheet.
   const RunResult result =
       RunInShell(dir, "trap '' XFSZ; ulimit -f 64; exec > out", {"-s", "5", "-f", format, "-n", "100000", "1"});
@@ -129,7 +157,7 @@ TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   const std::string written = dir.Read("out");
   EXPECT_LE(written.size(), 64U * 512);
   EXPECT_GT(written.size(), 64U * 512 - 4096);
-  EXPECT_GT(SheetCount(format, written), 0U);
+  EXPECT_GT(SheetCount(dir, "5", Format(format), written), 0U);
   ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
@@ -141,20 +169,19 @@ TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
   if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "a small tmpfs needs root: " << std::strerror(errno);
   }
-  const std::string format = GetParam().what;
+  const std::string format = GetParam();
   const RunResult result = RunInShell(dir, "exec > small/out", {"-s", "5", "-f", format, "-n", "100000", "1"});
   const std::string written = ReadFile(small + "/out");
   umount(small.c_str());
   EXPECT_EQ(result.err, "folkforge: write error: No space left on device\n");
   EXPECT_EQ(ExitCode(result), 1);
-  EXPECT_GT(SheetCount(format, written), 0U);
+  EXPECT_GT(SheetCount(dir, "5", Format(format), written), 0U);
   ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PrepFullDiskTest,
-                         testing::Values(FullFormat{"text"}, FullFormat{"json"}, FullFormat{"csv"}, FullFormat{"line"},
-                                         FullFormat{"markdown"}),
-                         NameByWhat());
+// Every format of the table, named by its word.
+INSTANTIATE_TEST_SUITE_P(Formats, PrepFullDiskTest, testing::ValuesIn(FormatWords()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 class LogFaultTest : public testing::Test {
  protected:
@@ -269,7 +296,7 @@ void SleepMicroseconds(long us) {
 }
 
 constexpr int kBreaks[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::string_view kFormats[] = {"text", "json", "csv", "line", "markdown"};
+const std::vector<std::string> kFormats = FormatWords();
 
 class BreakTest : public testing::Test {
  protected:
@@ -280,8 +307,14 @@ class BreakTest : public testing::Test {
   }
 
   TempDir dir_;
-  std::mt19937 random_{std::random_device{}()};
+  // Printed, so that a failure's break points can be drawn again.
+  std::uint32_t seed_ = DrawnTestSeed();
+  std::mt19937 random_{seed_};
 };
+
+std::string OutName(int round, std::size_t run) {
+  return "r" + std::to_string(round) + "-" + std::to_string(run) + ".txt";
+}
 
 // Every format with every break, over the rounds.
 TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
@@ -289,19 +322,21 @@ TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
     std::vector<Started> runs;
     std::vector<std::string> formats;
     for (std::size_t k = 0; k < std::size(kBreaks); ++k) {
-      formats.emplace_back(kFormats[(round + k) % std::size(kFormats)]);
-      runs.push_back(StartLong(formats.back(), dir_.File("k" + std::to_string(k) + ".txt")));
+      formats.emplace_back(kFormats[(round + k) % kFormats.size()]);
+      // A file of each round's own: a break may come before the run has opened its file.
+      runs.push_back(StartLong(formats.back(), dir_.File(OutName(round, k))));
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
       SleepMicroseconds(std::uniform_int_distribution<long>(1000, 5000)(random_));
       kill(runs[k].pid, kBreaks[k]);
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
-      SCOPED_TRACE("signal " + std::to_string(kBreaks[k]) + ", " + formats[k]);
+      SCOPED_TRACE("signal " + std::to_string(kBreaks[k]) + ", " + formats[k] +
+                   ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
       int status = 0;
       waitpid(runs[k].pid, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == kBreaks[k]) << DescribeStatus(status);
-      ExpectWholeSheetsOf(dir_, "1", formats[k], dir_.Read("k" + std::to_string(k) + ".txt"));
+      ExpectWholeSheetsOf(dir_, "1", formats[k], dir_.Read(OutName(round, k)));
     }
   }
 }
@@ -309,8 +344,9 @@ TEST_F(BreakTest, IntoAFileABreakLeavesWholeSheetsAndEndsTheRunBySignal) {
 TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySignal) {
   for (int round = 0; round < 24; ++round) {
     const int signal_number = kBreaks[round % std::size(kBreaks)];
-    const std::string format(kFormats[round % std::size(kFormats)]);
-    SCOPED_TRACE("signal " + std::to_string(signal_number) + ", " + format);
+    const std::string format(kFormats[round % kFormats.size()]);
+    SCOPED_TRACE("signal " + std::to_string(signal_number) + ", " + format +
+                 ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
     const Started run = StartLong(format, "");
     // Read at a pace that keeps the program waiting on a full pipe, inside its writes.
     const std::size_t before = std::uniform_int_distribution<std::size_t>(1, 2'000'000)(random_);
@@ -436,6 +472,68 @@ TEST_F(LogFaultTest, AnAppendWaitsWhileAnotherRunHoldsTheLog) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
   EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), expected);
 }
+
+// Runs on one log taking turns, a sheet each (or two in a row): every sheet stands under its
+// own run's heading and seed, so that each can be made again; a run whose last sheet is still
+// the log's last writes no heading between.
+struct TurnsCase {
+  const char* what;
+  std::string turns;  // the run of each turn: 'A', 'B', 'C'
+};
+
+class LogTurnsTest : public LogFaultTest, public testing::WithParamInterface<TurnsCase> {};
+
+TEST_P(LogTurnsTest, EverySheetStandsUnderItsOwnRunsHeading) {
+  const std::string& turns = GetParam().turns;
+  const std::string runs_named = "ABC";
+  struct Run {
+    Started started;
+    int keys;
+    std::string seed;
+    std::vector<std::string> sheets;  // what prep mode makes of its seed, in order
+    std::size_t shown = 0;
+  };
+  std::vector<Run> runs;
+  for (std::size_t k = 0; k < runs_named.size(); ++k) {
+    const std::string seed = std::to_string(100 * (k + 1));
+    const std::vector<std::string> sheets = Split(Prep({"-s", seed, "-n", std::to_string(turns.size()), "1"}));
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    // The title's pause.
+    ASSERT_EQ(write(keys[1], "\n", 1), 1);
+    runs.push_back({Start(dir_, {"--seed", seed, "--log", "night.txt"}, "/dev/null", keys[0]), keys[1], seed, sheets});
+    close(keys[0]);
+  }
+  std::string expected;
+  char last = '\0';
+  std::size_t log_size = 0;
+  for (const char turn : turns) {
+    Run& run = runs[runs_named.find(turn)];
+    // A sheet, then its pause.
+    ASSERT_EQ(write(run.keys, "1\n\n", 3), 3);
+    expected += (turn == last ? "" : "# seed " + run.seed + "\n") + run.sheets[run.shown++];
+    last = turn;
+    ASSERT_TRUE(Eventually([&] { return dir_.Read("night.txt").size() > log_size; })) << "no sheet came";
+    log_size = dir_.Read("night.txt").size();
+  }
+  for (Run& run : runs) {
+    ASSERT_EQ(write(run.keys, "0\n", 2), 2);
+    close(run.keys);
+    int status = 0;
+    waitpid(run.started.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  }
+  static const std::regex kSeededHeading(R"(# folkforge 1\.0, \d{4}-\d{2}-\d{2} \d{2}:\d{2}, seed (\d+)\n\n)");
+  EXPECT_TRUE(SameBytes(std::regex_replace(dir_.Read("night.txt"), kSeededHeading, "# seed $1\n"), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, LogTurnsTest,
+                         testing::Values(TurnsCase{"two runs turn by turn", "ABABAB"},
+                                         TurnsCase{"three runs turn by turn", "ABCABCABC"},
+                                         TurnsCase{"two in a row then another", "AABAAB"},
+                                         TurnsCase{"three runs out of order", "ACBBCAAB"},
+                                         TurnsCase{"one run alone", "AAA"}),
+                         NameByWhat());
 
 TEST_F(LogFaultTest, AClosedStandardOutputNeverBecomesTheLog) {
   const RunResult closed =

@@ -373,6 +373,61 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     NameByWhat());
 
+// The log on the file standard output writes to would have the screen's writes land among
+// the sheets and over them: a usage error that keeps no sheet and changes nothing.
+struct OwnOutputCase {
+  const char* what;
+  std::string shell;  // runs the program as "$0" "$@", the log named night.txt
+};
+
+class LogOnStandardOutputTest : public LogTest, public testing::WithParamInterface<OwnOutputCase> {};
+
+TEST_P(LogOnStandardOutputTest, IsAUsageErrorThatKeepsNothing) {
+  dir_.Write("night.txt", "earlier\n");
+  ASSERT_EQ(link(dir_.File("night.txt").c_str(), dir_.File("other.txt").c_str()), 0);
+  const RunResult result =
+      RunBinary("/bin/sh", dir_.path(),
+                RunOptions{.input = kTwoSheets, .args = {"-c", GetParam().shell, kProgram, "--seed", "7", "--log"}});
+  const std::string named = GetParam().shell.find("/dev/stdout") != std::string::npos ? "/dev/stdout"
+                            : GetParam().shell.find("other") != std::string::npos     ? "other.txt"
+                                                                                      : "night.txt";
+  EXPECT_EQ(result.err, "folkforge: --log: " + named +
+                            ": is standard output too: the screen would write over the sheets\n" + kTryHelp);
+  EXPECT_EQ(ExitCode(result), 2);
+  // ">" empties the file before the program starts.
+  EXPECT_EQ(dir_.Read("night.txt"), GetParam().shell.find(">>") != std::string::npos ? "earlier\n" : "");
+  EXPECT_FALSE(dir_.Exists(kDumpName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, LogOnStandardOutputTest,
+    testing::Values(OwnOutputCase{"the same file", R"(exec "$0" "$@" night.txt > night.txt)"},
+                    OwnOutputCase{"the same file appended to", R"(exec "$0" "$@" night.txt >> night.txt)"},
+                    OwnOutputCase{"dev stdout on a file", R"(exec "$0" "$@" /dev/stdout >> night.txt)"},
+                    OwnOutputCase{"a hard link to it", R"(exec "$0" "$@" other.txt >> night.txt)"}),
+    NameByWhat());
+
+// Standard output elsewhere, the same log is kept; a device both may be is no file to spoil.
+TEST_F(LogTest, ALogBesideStandardOutputOrOnTheNullDeviceWithItIsKept) {
+  const RunResult beside = Run({"--seed", "7", "--log", "night.txt"}, kTwoSheets);
+  EXPECT_EQ(ExitCode(beside), 0) << beside.err;
+  ExpectRuns(dir_.Read("night.txt"), {Prep({"7", "3", "9"})});
+  const RunResult null = RunBinary(
+      "/bin/sh", dir_.path(),
+      RunOptions{.input = kTwoSheets, .args = {"-c", R"(exec "$0" "$@" > /dev/null)", kProgram, "--log", "/dev/null"}});
+  EXPECT_EQ(null.err, "");
+  EXPECT_EQ(ExitCode(null), 0);
+}
+
+TEST_F(LogTest, TwoLogsAreAUsageErrorThatMakesNeither) {
+  const RunResult result = Run({"--log", "a.txt", "--seed", "7", "--log=b.txt"}, kTwoSheets);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "folkforge: --log given twice (a.txt, b.txt); a run keeps one log\n" + kTryHelp);
+  EXPECT_EQ(ExitCode(result), 2);
+  EXPECT_FALSE(dir_.Exists("a.txt"));
+  EXPECT_FALSE(dir_.Exists("b.txt"));
+}
+
 // The log named through a symbolic link is the file the link points to.
 struct LinkCase {
   const char* what;

@@ -83,11 +83,11 @@ std::string LineOf(const TextSheet& s) {
   return line + " | " + s.personality + "\n";
 }
 
-// Markdown of a sheet whose entries hold no markup; only the D-Bee's race words have some.
+// Markdown of a sheet whose entries hold no markup, the D-Bee's race words included: nothing
+// in them is markup where it stands.
 std::string PlainMarkdownOf(const TextSheet& s) {
-  const std::string race = s.race == "Unknown (Random D-Bee)" ? "Unknown \\(Random D-Bee\\)" : s.race;
-  std::string md = "### " + s.name + "\n\n" + race + ", " + s.sex + "; " + s.feet + " feet " + s.inches + " inches, " +
-                   s.weight + " lbs; " + s.hit_points + " hit points\n\n" +
+  std::string md = "### " + s.name + "\n\n" + s.race + ", " + s.sex + "; " + s.feet + " feet " + s.inches +
+                   " inches, " + s.weight + " lbs; " + s.hit_points + " hit points\n\n" +
                    "| IQ | ME | MA | PS | PP | PE | PB | SPD |\n|---:|---:|---:|---:|---:|---:|---:|---:|\n|";
   for (const std::string& value : s.attributes) {
     md += " " + value + " |";
@@ -165,6 +165,9 @@ const std::vector<std::string> kMarkupEntries = {
     "\\", "\\\\", "back\\slash", "ends\\", "\\*not\\*", "[link](u)", "![img](u)", "`code`", "``", "~~gone~~",
     "===", "***", " lead", "trail ", "  both  ", " ", "tab\tin", "\tlead tab", "\x01" "ctl\x7f", "bad\xff",
     "cut \xE2\x82", "\xC2\xA0nbsp\xC2\xA0", "c1 \xC2\x85 here", "na\xC3\xAFve caf\xC3\xA9", "", "plain",
+    "\xE2\x80\x8Ahair\xE2\x80\x8A", "\xE2\x80\x89thin\xE2\x80\x89", "\xE2\x80\x8Bzero width\xE2\x80\x8B",
+    "Unknown (Random D-Bee)", "x ##", "x##", "a_b_c", "_a_", "1) one", "12. twelve", "\\x", "x\\ y",
+    "a\\ ", "< b", "a<b", "&", "& #", "&#", "!", "![", "]", "(x)", "\\#", "\\&amp;",
 };
 // clang-format on
 
@@ -245,7 +248,7 @@ TEST(MarkdownRenderedTest, ShowsExactlyTheEntriesAndNumbers) {
   for (const char* name : {"lastname.lst", "guyname.lst", "dbnames.lst", "persnlty.lst"}) {
     dir.Write(name, ListOf(kMarkupEntries));
   }
-  const Args run = {"--seed", "4242", "-n", "400", "1", "9"};
+  const Args run = {"--seed", "4242", "-n", "1000", "1", "9"};
   Args markdown_args = {"-f", "markdown"};
   markdown_args.insert(markdown_args.end(), run.begin(), run.end());
   Args json_args = {"-f", "json"};
@@ -271,7 +274,7 @@ TEST(MarkdownRenderedTest, ShowsExactlyTheEntriesAndNumbers) {
   for (std::size_t at = 0, end = 0; (end = json.find('\n', at)) != std::string::npos; at = end + 1) {
     objects.push_back(nlohmann::json::parse(json.substr(at, end - at)));
   }
-  ASSERT_EQ(objects.size(), 800U);
+  ASSERT_EQ(objects.size(), 2000U);
   ASSERT_EQ(shown.size(), objects.size());
   std::set<std::string> last_names, first_names, personalities;
   for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -300,6 +303,141 @@ TEST(MarkdownRenderedTest, ShowsExactlyTheEntriesAndNumbers) {
   // Every entry was tried in every place.
   for (const std::set<std::string>* seen : {&last_names, &first_names, &personalities}) {
     EXPECT_EQ(seen->size(), kMarkupEntries.size());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries that would break a format, read back by the readers of each
+
+const std::string kPython = "/usr/bin/python3";
+
+// Entries that would add a field to a line, end it, or run as a spreadsheet formula; valid
+// UTF-8, so that JSON has each exactly.
+const std::vector<std::string> kHostileEntries = {
+    "Holt | Elven, Male",
+    "|",
+    " | ",
+    "a | b | c | d | e | f",
+    "\\|",
+    "ends\\",
+    "\\",
+    "back\\slash",
+    "x\\ | y",
+    "=HYPERLINK(\"http://x.invalid\",\"click\")",
+    "+1+1",
+    "-2",
+    "@SUM(A1:A9)",
+    "\tTab first",
+    "=",
+    "'=marked",
+    "''+twice",
+    "'plain mark",
+    "two\nlines",
+    "\"quoted\", with a comma",
+    "a=b",
+    "plain",
+};
+
+// A field of a line as its entry: the backslash escapes taken off.
+std::string Unescaped(const std::string& field) {
+  std::string text;
+  for (std::size_t k = 0; k < field.size(); ++k) {
+    if (field[k] != '\\' || k + 1 == field.size()) {
+      text += field[k];
+      continue;
+    }
+    const char next = field[++k];
+    text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return text;
+}
+
+std::vector<std::string> SplitOn(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t end = 0; (end = text.find(separator, at)) != std::string::npos; at = end + separator.size()) {
+    parts.push_back(text.substr(at, end - at));
+  }
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+class HostileEntriesTest : public testing::Test {
+ protected:
+  HostileEntriesTest() {
+    WriteFixtureLists(dir_);
+    for (const char* name : {"lastname.lst", "guyname.lst", "dbnames.lst", "persnlty.lst"}) {
+      dir_.Write(name, ListOf(kHostileEntries));
+    }
+    const std::string json = Run("json");
+    for (std::size_t at = 0, end = 0; (end = json.find('\n', at)) != std::string::npos; at = end + 1) {
+      sheets_.push_back(nlohmann::json::parse(json.substr(at, end - at)));
+    }
+    EXPECT_EQ(sheets_.size(), 600U);
+  }
+
+  [[nodiscard]] std::string Run(const std::string& format) const {
+    return Prep(dir_.path(), {"--seed", "99", "-f", format, "-n", "300", "1", "9"}).out;
+  }
+
+  [[nodiscard]] std::string Text(std::size_t sheet, const char* field) const {
+    return sheets_[sheet].at(field).get<std::string>();
+  }
+
+  TempDir dir_;
+  std::vector<nlohmann::json> sheets_;  // the JSON sheets of the same run, as a reader has them
+};
+
+// Split on " | ", every line has its six fields, and every entry comes back.
+TEST_F(HostileEntriesTest, ALineSplitsIntoItsSixFieldsAndGivesEachEntryBack) {
+  const std::vector<std::string> lines = SplitOn(Run("line"), "\n");
+  ASSERT_EQ(lines.size(), sheets_.size() + 1);
+  EXPECT_EQ(lines.back(), "");
+  std::set<std::string> seen;
+  for (std::size_t k = 0; k < sheets_.size(); ++k) {
+    const std::vector<std::string> fields = SplitOn(lines[k], " | ");
+    ASSERT_EQ(fields.size(), 6U) << "line " << k + 1 << ": " << lines[k];
+    EXPECT_EQ(Unescaped(fields[0]), Text(k, "last_name") + ", " + Text(k, "first_name")) << lines[k];
+    EXPECT_EQ(Unescaped(fields[1]), Text(k, "race") + ", " + Text(k, "sex"));
+    EXPECT_EQ(Unescaped(fields[5]), Text(k, "personality")) << lines[k];
+    seen.insert(Text(k, "personality"));
+  }
+  EXPECT_EQ(seen.size(), kHostileEntries.size()) << "not every entry was tried";
+}
+
+// Python's csv reader has every cell of the JSON sheets back, once the one ' before text that
+// would run as a formula is taken off; no cell it reads starts as a formula.
+TEST_F(HostileEntriesTest, PythonsCsvReaderHasEveryCellBackAndNoneRunsAsAFormula) {
+  struct stat info {};
+  if (stat(kPython.c_str(), &info) != 0) {
+    GTEST_SKIP() << kPython << " is not installed: the CSV was not read back";
+  }
+  dir_.Write("sheets.csv", Run("csv"));
+  const std::string script = R"(import csv, json, sys
+with open("sheets.csv", newline="", encoding="utf-8") as f:
+    print(json.dumps(list(csv.reader(f))))
+)";
+  const RunResult read = RunBinary(kPython, dir_.path(), RunOptions{.args = {"-c", script}});
+  ASSERT_EQ(ExitCode(read), 0) << read.err;
+  const nlohmann::json rows = nlohmann::json::parse(read.out);
+  ASSERT_EQ(rows.size(), sheets_.size() + 1);
+  std::vector<std::string> header = rows[0].get<std::vector<std::string>>();
+  ASSERT_EQ(header.size(), sheets_[0].size());
+  static const std::regex kMarked("^'+['=+\\-@\t\r][\\s\\S]*");
+  static const std::regex kFormula("^[=+\\-@\t\r][\\s\\S]*");
+  for (std::size_t k = 0; k < sheets_.size(); ++k) {
+    const std::vector<std::string> cells = rows[k + 1].get<std::vector<std::string>>();
+    ASSERT_EQ(cells.size(), header.size()) << "row " << k + 2;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const nlohmann::json& value = sheets_[k].at(header[c]);
+      if (value.is_number()) {
+        EXPECT_EQ(cells[c], std::to_string(value.get<long>())) << header[c];
+        continue;
+      }
+      EXPECT_FALSE(std::regex_match(cells[c], kFormula)) << "runs as a formula: " << cells[c];
+      const std::string text = std::regex_match(cells[c], kMarked) ? cells[c].substr(1) : cells[c];
+      EXPECT_EQ(text, value.get<std::string>()) << header[c] << " of row " << k + 2;
+    }
   }
 }
 

@@ -490,6 +490,15 @@ std::vector<std::string> JsonLines(const std::string& out) {
 
 // RFC 4180: records end with CR LF, fields are split by commas, a quoted field holds anything
 // with its quotes doubled. Anything else fails the test.
+// A cell as its text: the one ' taken off that the program puts before text a spreadsheet
+// would run as a formula (and before such text after ' marks).
+std::string WithoutFormulaMark(const std::string& cell) {
+  const std::size_t start = std::min(cell.find_first_not_of('\''), cell.size());
+  const bool marked =
+      start > 0 && start < cell.size() && std::string_view("=+-@\t\r").find(cell[start]) != std::string_view::npos;
+  return marked ? cell.substr(1) : cell;
+}
+
 std::vector<Record> ParseCsv(std::string_view text) {
   std::vector<Record> records;
   Record record;
@@ -626,7 +635,11 @@ TEST_P(FormatsTest, CsvRowsParseBackToTheTextSheetsBytes) {
       out.starts_with("seed,sheet,choice,last_name,first_name,race,sex,height_feet,height_inches,weight_lbs,hit_points,"
                       "IQ,ME,MA,PS,PP,PE,PB,SPD,personality\r\n"));
   for (std::size_t k = 0; k < text.size(); ++k) {
-    EXPECT_EQ(rows[k + 1], text[k]) << "sheet " << k + 1;
+    Record cells = rows[k + 1];
+    for (std::string& cell : cells) {
+      cell = WithoutFormulaMark(cell);
+    }
+    EXPECT_EQ(cells, text[k]) << "sheet " << k + 1;
   }
   // The CSV of a sheet ends where the next begins: each row is one line ended by CR LF.
   std::size_t row_ends = 0;

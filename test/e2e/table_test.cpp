@@ -334,11 +334,14 @@ TEST_F(TableTest, ANoteAfterAnotherRunAppendedTakesItsSheetAlong) {
   const std::string log = dir_.Read("night.txt");
   const std::string elf = Prep({"7", "3"});
   const std::string dwarf = Prep({"9", "5"});
-  // Each run's heading, its sheet, then the elf again with its note.
-  const std::size_t second_heading = log.find("# folkforge", 1);
-  ASSERT_NE(second_heading, std::string::npos) << log;
-  EXPECT_EQ(Sheets(log.substr(0, second_heading)), elf);
-  EXPECT_EQ(Sheets(log.substr(second_heading)), dwarf + WithNote(elf, "the elf"));
+  // Each run's heading and its sheet, then the elf again, under its own run's heading, with
+  // its note.
+  const std::size_t second = log.find("# folkforge", 1);
+  const std::size_t third = log.find("# folkforge", second + 1);
+  ASSERT_NE(third, std::string::npos) << log;
+  EXPECT_EQ(Sheets(log.substr(0, second)), elf);
+  EXPECT_EQ(Sheets(log.substr(second, third - second)), dwarf);
+  EXPECT_EQ(log.substr(third), log.substr(0, log.find("\n\n") + 2) + WithNote(elf, "the elf"));
 }
 
 }  // namespace

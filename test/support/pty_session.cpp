@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -458,6 +461,31 @@ std::string DescribeStatus(int status) {
     return "continued";
   }
   return "status " + std::to_string(status);
+}
+
+testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
+  const std::size_t common = std::min(actual.size(), expected.size());
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin()).first -
+      actual.begin());
+  if (at == common && actual.size() == expected.size()) {
+    return testing::AssertionSuccess();
+  }
+  constexpr std::size_t kAround = 40;
+  const std::size_t from = at > kAround ? at - kAround : 0;
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected, first differing at offset " << at << ":\n  got      \""
+                                     << Printable(actual.substr(from, 2 * kAround)) << "\"\n  expected \""
+                                     << Printable(expected.substr(from, 2 * kAround)) << "\" (both from offset " << from
+                                     << ")";
+}
+
+std::uint32_t DrawnTestSeed() {
+  const char* given = std::getenv("FOLKFORGE_TEST_SEED");
+  const std::uint32_t seed =
+      given != nullptr ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::cerr << "random draws from seed " << seed << " (FOLKFORGE_TEST_SEED=" << seed << " draws them again)\n";
+  return seed;
 }
 
 ::testing::AssertionResult SameSettings(const termios& now, const termios& before) {

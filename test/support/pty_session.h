@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -90,6 +91,14 @@ std::string Printable(std::string_view bytes);
 
 // A wait status in words, for failure messages.
 std::string DescribeStatus(int status);
+
+// Whether actual is expected, a failure told by the sizes and the first differing offset with
+// the bytes around it: never a line diff, which grows huge on long outputs.
+testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected);
+
+// The seed of a test's random draws: FOLKFORGE_TEST_SEED when set, to replay a failure, else a
+// fresh one from the system; printed either way.
+std::uint32_t DrawnTestSeed();
 
 // Success when the two settings agree in every flag and control character; else what differs.
 ::testing::AssertionResult SameSettings(const termios& now, const termios& before);
