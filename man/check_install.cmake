@@ -9,11 +9,20 @@ file(REMOVE_RECURSE "${PREFIX}")
 install_build("${PREFIX}")
 
 foreach(file IN ITEMS bin/folkforge share/man/man6/folkforge.6 share/bash-completion/completions/folkforge
+                      share/zsh/vendor-completions/_folkforge share/fish/vendor_completions.d/folkforge.fish
                       share/doc/folkforge/LICENSE share/doc/folkforge/README.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} was not installed")
   endif()
 endforeach()
+# zsh and fish, on the installed files, offer what the installed program names.
+execute_process(COMMAND bash "${SOURCE_DIR}/completion/test_shells.sh" "${PREFIX}/bin/folkforge"
+                        "${PREFIX}/share/zsh/vendor-completions" "${PREFIX}/share/fish/vendor_completions.d/folkforge.fish"
+                RESULT_VARIABLE shells_failed OUTPUT_VARIABLE shells_said ERROR_VARIABLE shells_said)
+if(shells_failed)
+  message(FATAL_ERROR "the zsh and fish completions:\n${shells_said}")
+endif()
+message(STATUS "${shells_said}")
 # The shipped lists are in a folder of their own, never in a data folder the user's lists are in.
 if(EXISTS "${PREFIX}/share/folkforge")
   message(FATAL_ERROR "the install made share/folkforge, the user's folder of an install to ~/.local")

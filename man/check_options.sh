@@ -57,7 +57,7 @@ $(offer '')
 for a choice instead of the help's
 $all_words"
 for word in $others; do
-  grep -qE "(^|[ ,])or ${word}[ .,]" <<<"$formatted" || fail "the page does not name the choice '$word'"
+  grep -qE "(^|[ ,])or +${word}[ .,]" <<<"$formatted" || fail "the page does not name the choice '$word'"
 done
 number=1
 while read -r word; do

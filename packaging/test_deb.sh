@@ -50,6 +50,10 @@ installed=yes
 run_dpkg -i "$deb"
 
 lists=/usr/share/games/folkforge
+for file in /usr/share/bash-completion/completions/folkforge /usr/share/zsh/vendor-completions/_folkforge \
+  /usr/share/fish/vendor_completions.d/folkforge.fish; do
+  [[ -f $file ]] || fail "the package did not install $file"
+done
 mkdir "$work/play" "$work/data-home" "$work/data-dirs"
 set +e
 (cd "$work/play" && printf '\n1\nk0\n' |

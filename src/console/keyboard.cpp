@@ -3,12 +3,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/terminal_text.h"
 #include "console/token.h"
 
 namespace {
@@ -34,7 +38,8 @@ struct InputLine {
 // The process's one input stream: what was typed ahead stays for the next read, whoever asks.
 InputLine input_line{};
 bool input_ended = false;
-int pending_byte = kNone;  // a byte read while finishing a key that belongs to the next one
+int pending_byte = kNone;                  // a byte read while finishing a key that belongs to the next one
+volatile sig_atomic_t parked_in_read = 0;  // waiting in read(2): the screen is not being changed
 
 int ReadByte() {
   if (pending_byte != kNone) {
@@ -44,8 +49,19 @@ int ReadByte() {
   }
   // One byte per read: nothing is taken from standard input that the program has not used.
   while (!input_ended) {
+    // From here to the end of the read a continue draws the screen at once: nothing changes
+    // what it shows meanwhile. One that came while the program was writing is drawn now.
+    parked_in_read = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (TakeRedrawRequest()) {
+      parked_in_read = 0;
+      RedrawScreen();
+      continue;
+    }
     unsigned char byte = 0;
     const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    parked_in_read = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (got == 1) {
       return byte;
     }
@@ -69,6 +85,9 @@ int ReadByteWithin(int milliseconds) {
   pollfd wait{STDIN_FILENO, POLLIN, 0};
   int ready = 0;
   while ((ready = poll(&wait, 1, milliseconds)) < 0 && errno == EINTR) {
+    if (TakeRedrawRequest()) {
+      RedrawScreen();
+    }
   }
   return ready == 0 ? kTimedOut : ReadByte();
 }
@@ -113,14 +132,32 @@ void EraseLastCharacter(std::array<unsigned char, kLineCapacity>& line, std::siz
   if (length == 0) {
     return;
   }
+  const std::size_t before = length;
   do {
     --length;
   } while (length > 0 && (line[length] & 0xC0) == 0x80);
   WriteToTerminal("\b \b");
+  ForgetShown(before - length);
 }
 
-// The terminal's line editor; false when input ended before the line had a character.
-bool TypeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& length) {
+// Echo goes to the terminal, and is part of the screen that a redraw shows.
+void Echo(std::string_view bytes) {
+  WriteToTerminal(bytes);
+  RecordShown(bytes);
+}
+
+// How a line is edited: the menu's takes up to 81 characters, a note's fewer, and a note can be
+// dropped with Escape.
+struct LineRules {
+  std::size_t capacity;
+  bool escape_drops;
+};
+
+constexpr LineRules kMenuLine{kLineCapacity, false};
+
+// The terminal's line editor; false when input ended before the line had a character, or
+// Escape dropped it.
+bool TypeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& length, LineRules rules = kMenuLine) {
   length = 0;
   for (;;) {
     const int byte = ReadByte();
@@ -147,7 +184,11 @@ bool TypeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& lengt
       continue;
     }
     if (byte == kEscape) {
-      TakeEscapeSequence();  // cursor and function keys have no place in a line
+      // Cursor and function keys have no place in a line.
+      if (!TakeEscapeSequence() && rules.escape_drops) {
+        length = 0;
+        return false;
+      }
       continue;
     }
     if (byte < ' ' && byte != '\t') {
@@ -155,7 +196,7 @@ bool TypeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& lengt
     }
     std::array<unsigned char, 3> rest{};
     const std::size_t extra = TakeContinuation(byte, rest);
-    if (length + 1 + extra > kLineCapacity) {
+    if (length + 1 + extra > rules.capacity) {
       WriteToTerminal("\a");
       continue;
     }
@@ -165,13 +206,14 @@ bool TypeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& lengt
       line[length++] = rest[k];
     }
     // A tab is echoed as one space so that Backspace erases exactly what it showed.
-    WriteToTerminal(byte == '\t' ? std::string_view(" ")
-                                 : std::string_view(reinterpret_cast<const char*>(&line[start]), length - start));
+    Echo(byte == '\t' ? std::string_view(" ")
+                      : std::string_view(reinterpret_cast<const char*>(&line[start]), length - start));
   }
 }
 
-// A line from a pipe or file: up to LF, the characters after the 81st dropped.
-bool TakeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& length) {
+// A line from a pipe or file: up to LF, the characters past capacity dropped.
+bool TakeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& length,
+              std::size_t capacity = kLineCapacity) {
   length = 0;
   bool any = false;
   for (;;) {
@@ -183,7 +225,7 @@ bool TakeLine(std::array<unsigned char, kLineCapacity>& line, std::size_t& lengt
     if (byte == '\n') {
       return true;
     }
-    if (length < kLineCapacity) {
+    if (length < capacity) {
       line[length++] = static_cast<unsigned char>(byte);
     }
   }
@@ -243,4 +285,31 @@ std::uint8_t ReadKey() {
     TakeContinuation(byte, rest);
   }
   return byte == 224 ? 0 : static_cast<std::uint8_t>(byte);
+}
+
+void RedrawIfParked() {
+  if (parked_in_read != 0 && TakeRedrawRequest()) {
+    RedrawScreen();
+  }
+}
+
+std::size_t ReadNote(std::span<char> note) {
+  std::array<unsigned char, kLineCapacity> line{};
+  std::size_t length = 0;
+  const std::size_t capacity = std::min(note.size(), kLineCapacity);
+  const bool kept =
+      KeyboardIsTerminal() ? TypeLine(line, length, LineRules{capacity, true}) : TakeLine(line, length, capacity);
+  WriteNewline();
+  if (!kept) {
+    return 0;
+  }
+  // A line typed in a file with CR LF ends; a tab, shown as a space, is kept as one.
+  if (!KeyboardIsTerminal() && length > 0 && line[length - 1] == '\r') {
+    --length;
+  }
+  for (std::size_t k = 0; k < length; ++k) {
+    note[k] = line[k] == '\t' ? ' ' : static_cast<char>(line[k]);
+  }
+  // No control of a note reaches the screen or the log.
+  return TerminalSafeText(std::string_view(note.data(), length), note);
 }

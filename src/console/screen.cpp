@@ -9,11 +9,46 @@
 
 #include "console/terminal.h"
 #include "console/terminal_text.h"
+#include "console/write_all.h"
 
 namespace {
 
 // Of the process's one screen: the keyboard's echo needs to know where the cursor stands.
 bool output_line_open = false;
+
+constexpr std::string_view kClearSequence =
+    "\x1b[0m\x1b[H\x1b[2J";  // default colours first, so the erased cells take them
+
+// What the screen has shown since its last clear, when standard output is a terminal: it is
+// drawn again after a continue. Kept whole for any screen the program draws; past that only
+// its end, which is what a terminal of 25 rows still shows.
+struct Shown {
+  std::array<char, 16384> bytes;
+  std::size_t used;
+};
+Shown shown{};
+int output_is_terminal = -1;  // not yet asked
+
+bool OutputIsTerminal() {
+  if (output_is_terminal < 0) {
+    output_is_terminal = isatty(STDOUT_FILENO) != 0 ? 1 : 0;
+  }
+  return output_is_terminal != 0;
+}
+
+void Keep(std::string_view bytes) {
+  if (bytes.size() > shown.bytes.size()) {
+    bytes.remove_prefix(bytes.size() - shown.bytes.size());
+  }
+  if (shown.used + bytes.size() > shown.bytes.size()) {
+    const std::size_t drop = std::max(shown.used / 2, shown.used + bytes.size() - shown.bytes.size());
+    std::copy(shown.bytes.begin() + static_cast<std::ptrdiff_t>(drop),
+              shown.bytes.begin() + static_cast<std::ptrdiff_t>(shown.used), shown.bytes.begin());
+    shown.used -= drop;
+  }
+  std::copy(bytes.begin(), bytes.end(), shown.bytes.begin() + static_cast<std::ptrdiff_t>(shown.used));
+  shown.used += bytes.size();
+}
 
 constexpr std::size_t kMaxSpacesPerWrite = 78;
 constexpr std::array<char, kMaxSpacesPerWrite> kSpaces = [] {
@@ -34,6 +69,9 @@ void WriteSpaces(int count) {
 
 void WriteText(std::string_view text) {
   text = text.substr(0, text.find('\0'));
+  if (OutputIsTerminal()) {
+    Keep(text);
+  }
   // A failed or short write is not the program's business: the dialogue goes on.
   while (!text.empty() && write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
   }
@@ -88,8 +126,25 @@ void WriteNumber(std::uint16_t value, std::int16_t width) {
 }
 
 void ClearScreen() {
-  // Default colours first, so the erased cells take them.
-  ClearDisplay("\x1b[0m\x1b[H\x1b[2J");
+  ClearDisplay(kClearSequence);
+  shown.used = 0;
 }
 
 bool OutputLineOpen() { return output_line_open; }
+
+void RecordShown(std::string_view bytes) {
+  if (OutputIsTerminal()) {
+    Keep(bytes);
+  }
+}
+
+void ForgetShown(std::size_t count) { shown.used -= std::min(count, shown.used); }
+
+void RedrawScreen() {
+  if (!OutputIsTerminal()) {
+    return;
+  }
+  ClearDisplay(kClearSequence);
+  // All of it, also past a stop in the middle: a redraw shows the whole screen or is drawn again.
+  (void)WriteAll(STDOUT_FILENO, std::string_view(shown.bytes.data(), shown.used));
+}

@@ -26,3 +26,13 @@ void ClearScreen();
 
 // True when text has been written since the last line end.
 bool OutputLineOpen();
+
+// Keeps bytes that reached the screen by another way (the keyboard's echo), for a redraw.
+void RecordShown(std::string_view bytes);
+
+// Forgets the last count bytes kept for a redraw: the echo of a character erased.
+void ForgetShown(std::size_t count);
+
+// On a terminal: clears the display and writes again what the screen has shown since its last
+// clear, as after a stop and continue.
+void RedrawScreen();

@@ -20,6 +20,8 @@ volatile sig_atomic_t keyboard_is_terminal = 0;
 termios saved_mode{};
 termios console_mode{};
 volatile sig_atomic_t mode_applied = 0;  // the console's mode is on the terminal now
+volatile sig_atomic_t stopped_from_background = 0;
+volatile sig_atomic_t redraw_wanted = 0;
 
 // Blocks SIGTTOU so that a background process is not stopped by its own tcsetattr.
 void SetKeyboardMode(const termios& mode) {
@@ -37,8 +39,9 @@ void SetKeyboardMode(const termios& mode) {
 
 void OpenConsole() {
   display = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // As terminal programs decide it: no name, or the name of a terminal that only prints.
   const char* term = std::getenv("TERM");
-  can_clear = display >= 0 && (term == nullptr || std::strcmp(term, "dumb") != 0);
+  can_clear = display >= 0 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 
   if (isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_mode) < 0) {
     return;
@@ -66,8 +69,8 @@ void WriteToTerminal(std::string_view bytes) {
 }
 
 void ClearDisplay(std::string_view sequence) {
-  if (can_clear) {
-    (void)WriteAll(display, sequence);
+  if (display >= 0) {
+    (void)WriteAll(display, can_clear ? sequence : std::string_view("\r\n"));
   }
 }
 
@@ -84,4 +87,24 @@ void ResumeTerminal() {
     // TCSANOW, not TCSAFLUSH: keys typed ahead are the user's and stay.
     SetKeyboardMode(console_mode);
   }
+}
+
+void NoteStop(bool from_background) { stopped_from_background = from_background ? 1 : 0; }
+
+void NoteContinue(pid_t sender) {
+  // A continue from elsewhere, the terminal never handed over, leaves the screen as it stands;
+  // so does one after the terminal stopped a program started in the background.
+  // The shell is the parent, or the session's leader when a script started the program.
+  if (stopped_from_background == 0 && sender > 0 && (sender == getppid() || sender == getsid(0))) {
+    redraw_wanted = 1;
+  }
+  stopped_from_background = 0;
+}
+
+bool TakeRedrawRequest() {
+  if (redraw_wanted == 0) {
+    return false;
+  }
+  redraw_wanted = 0;
+  return true;
 }

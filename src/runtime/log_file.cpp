@@ -223,10 +223,53 @@ void NightLog::Append(std::string_view sheet) {
   }
   std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
   length += sheet.size();
-  if (WriteWhole(std::string_view(bytes.data(), length))) {
+  last_kept_ = WriteWhole(std::string_view(bytes.data(), length));
+  if (last_kept_) {
     // Where an append leaves the file's offset: the end of this sheet.
     own_end_ = lseek(fd_, 0, SEEK_CUR);
   }
+}
+
+void NightLog::AddNote(std::string_view sheet, std::string_view note) {
+  if (!open_) {
+    return;
+  }
+  std::array<char, 8192> bytes{};
+  constexpr std::string_view kLabel = "NOTE: ";
+  // A sheet ends with an empty line; the note goes before it.
+  sheet.remove_suffix(sheet.empty() ? 0 : 1);
+  if (!last_kept_ || sheet.size() + kLabel.size() + note.size() + 2 > bytes.size() / 2) {
+    ++lost_notes_;
+    lost_reason_ = last_kept_ ? ENOBUFS : lost_reason_;
+    return;
+  }
+  const AppendLock lock(fd_);
+  const bool at_end = EndsWithOwnSheet();
+  std::size_t length = 0;
+  if (!at_end) {
+    // Another run has appended since: the sheet again, under its run's heading.
+    length = FormHeading(started_, seed_, setting_, bytes);
+    std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
+    length += sheet.size();
+  }
+  for (const std::string_view part : {kLabel, note, std::string_view("\n\n")}) {
+    std::memcpy(bytes.data() + length, part.data(), part.size());
+    length += part.size();
+  }
+  if (at_end) {
+    while (ftruncate(fd_, own_end_ - 1) != 0 && errno == EINTR) {
+    }
+  }
+  const std::array<std::uint32_t, 1> whole{static_cast<std::uint32_t>(length)};
+  if (const SheetsWritten written = WriteSheets(fd_, std::string_view(bytes.data(), length), whole);
+      written.sheets == 0) {
+    ++lost_notes_;
+    lost_reason_ = written.error;
+    if (!at_end || !WriteAll(fd_, "\n")) {  // the sheet's empty line back
+      return;
+    }
+  }
+  own_end_ = lseek(fd_, 0, SEEK_CUR);
 }
 
 int NightLog::Finish() {
@@ -238,12 +281,18 @@ int NightLog::Finish() {
     Lose(errno);
   }
   fd_ = -1;
-  if (lost_ == 0) {
+  if (lost_ == 0 && lost_notes_ == 0) {
     return 0;
   }
   std::string report = std::string(kProgramName) + ": --log: " + Quote(path_, kQuotePathColumns) + ": " +
-                       std::strerror(lost_reason_) + ", " + std::to_string(lost_) +
-                       (lost_ == 1 ? " sheet" : " sheets") + " not kept\n";
+                       std::strerror(lost_reason_) + ", ";
+  if (lost_ != 0) {
+    report += std::to_string(lost_) + (lost_ == 1 ? " sheet" : " sheets") + (lost_notes_ != 0 ? " and " : "");
+  }
+  if (lost_notes_ != 0) {
+    report += std::to_string(lost_notes_) + (lost_notes_ == 1 ? " note" : " notes");
+  }
+  report += " not kept\n";
   (void)WriteAll(STDERR_FILENO, report);
   return 1;
 }

@@ -29,6 +29,10 @@ class NightLog {
   // follows another run's sheets, so that each stands under its own run's seed.
   void Append(std::string_view sheet);
 
+  // Puts "NOTE: note" under the last line of sheet, the sheet appended last; should another run
+  // have appended since, the sheet goes again with its note, so that the note stands under it.
+  void AddNote(std::string_view sheet, std::string_view note);
+
   // At the normal end: the report of sheets that were not kept on standard error, and the
   // exit status that goes with it (0 when every sheet was kept, or no log was opened).
   int Finish();
@@ -51,6 +55,8 @@ class NightLog {
   std::time_t started_ = 0;            // the heading's date and time
   std::optional<std::uint16_t> seed_;  // the heading's seed, once the dialogue has drawn it
   std::string setting_;                // the heading's setting, if the run has one
+  bool last_kept_ = false;             // the last sheet appended is in the file
   unsigned long lost_ = 0;
+  unsigned long lost_notes_ = 0;
   int lost_reason_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/keyboard.h"
 #include "console/terminal.h"
 #include "console/write_all.h"
 
@@ -21,17 +22,22 @@ bool standard_output_was_closed = false;
 volatile sig_atomic_t breaks_held = 0;
 volatile sig_atomic_t held_break = 0;
 
-void Install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
-  struct sigaction action {};
-  action.sa_handler = handler;
+// The action's handler set, the rest as Install gives it.
+void InstallAction(int signal_number, struct sigaction& action) {
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGTTOU);
   // One break at a time: the others wait until it is handled.
   for (const int other : kBreakSignals) {
     sigaddset(&action.sa_mask, other);
   }
-  action.sa_flags = flags;
   sigaction(signal_number, &action, nullptr);
+}
+
+void Install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  InstallAction(signal_number, action);
 }
 
 // Raises the signal again with its default action, so the shell sees how the program ended.
@@ -54,19 +60,24 @@ void BreakHandler(int signal_number) {
   RaiseWithDefault(signal_number);
 }
 
+// Stops and continues are not restarted: the keyboard's read returns, and draws the screen
+// again if it is to be.
 void StopHandler(int signal_number) {
   const int saved_errno = errno;
+  NoteStop(signal_number != SIGTSTP);
   RestoreTerminal();
   RaiseWithDefault(signal_number);
   // Continued.
-  Install(signal_number, StopHandler);
+  Install(signal_number, StopHandler, 0);
   ResumeTerminal();
   errno = saved_errno;
 }
 
-void ContinueHandler(int /*signal_number*/) {
+void ContinueHandler(int /*signal_number*/, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
   ResumeTerminal();
+  NoteContinue(info != nullptr && info->si_code == SI_USER ? info->si_pid : 0);
+  RedrawIfParked();
   errno = saved_errno;
 }
 
@@ -133,9 +144,12 @@ void StartProgram() {
   }
   // A stop for any reason hands the terminal back as it was found.
   for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    Install(signal_number, StopHandler);
+    Install(signal_number, StopHandler, 0);
   }
-  Install(SIGCONT, ContinueHandler);
+  struct sigaction on_continue {};
+  on_continue.sa_sigaction = ContinueHandler;
+  on_continue.sa_flags = SA_SIGINFO;
+  InstallAction(SIGCONT, on_continue);
   // A closed output pipe is one more failed write, which the screen ignores.
   (void)signal(SIGPIPE, SIG_IGN);
   OpenConsole();

@@ -683,6 +683,8 @@ std::string SettingHeadingName(const Setting& setting) {
       path = "~" + path.substr(base.size());
     }
   }
-  path = ShownPath(path);
+  // Cut where it is very long: a heading goes out in one write with a sheet, in a fixed buffer.
+  constexpr std::size_t kHeadingPathColumns = 400;
+  path = Quote(path, kHeadingPathColumns);
   return setting.name.empty() ? path : path + " (" + Quote(setting.name) + ")";
 }

@@ -86,6 +86,6 @@ std::string SetUpSetting(const std::optional<std::string>& named, bool none, boo
 // The setting this run uses, or nullptr when it uses none.
 const Setting* SettingInUse();
 
-// The setting's path as a heading shows it: under $HOME from "~/", and its name in
-// parentheses when it has one.
+// The setting's path as a heading shows it: under $HOME from "~/", cut when it is very long,
+// and its name in parentheses when it has one.
 std::string SettingHeadingName(const Setting& setting);

@@ -73,9 +73,26 @@ void WriteLines(const std::string_view (&lines)[kCount]) {
   }
 }
 
+constexpr std::size_t kNoteCapacity = 79;
+
 void PauseScreen() {
   WriteText("Press ENTER to continue.");
   ReadKey();
+  ClearScreen();
+}
+
+// The pause under a sheet: with a log, n (or N) takes a note for the sheet there first.
+void PauseUnderSheet(const Sheet& sheet, NightLog* log) {
+  WriteText("Press ENTER to continue.");
+  if (const std::uint8_t key = ReadKey(); log != nullptr && (key == 'n' || key == 'N')) {
+    WriteNewline();
+    WriteText("Note: ");
+    std::array<char, kNoteCapacity> note{};
+    if (const std::size_t length = ReadNote(note); length > 0) {
+      std::array<char, kMaxSheetBytes> text{};
+      log->AddNote(std::string_view(text.data(), SheetText(sheet, text)), std::string_view(note.data(), length));
+    }
+  }
   ClearScreen();
 }
 
@@ -160,7 +177,7 @@ void RunProgram(const DialogueSettings& settings) {
     if (settings.log != nullptr) {
       KeepInLog(sheet, *settings.log);
     }
-    PauseScreen();
+    PauseUnderSheet(sheet, settings.log);
   }
   ShowFarewell();
 }

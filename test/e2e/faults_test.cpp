@@ -262,12 +262,14 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
   if (stdout_path.empty() && pipe(pipe_ends) != 0) {
     return {-1, -1};
   }
+  // Emptied before the child can be signalled: a break that comes before it runs must not
+  // leave the last round's file in place.
+  const int file = stdout_path.empty() ? -1 : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const SignalsHeldOverFork held;
   const pid_t child = fork();
   if (child == 0) {
     DefaultSignalsForExec();
-    const int out = stdout_path.empty() ? pipe_ends[1] : open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
+    dup2(stdout_path.empty() ? pipe_ends[1] : file, STDOUT_FILENO);
     const int null = open("/dev/null", O_RDWR);
     dup2(stdin_fd >= 0 ? stdin_fd : null, STDIN_FILENO);
     dup2(null, STDERR_FILENO);
@@ -281,6 +283,9 @@ Started Start(const TempDir& dir, const Args& args, const std::string& stdout_pa
   }
   if (pipe_ends[1] >= 0) {
     close(pipe_ends[1]);
+  }
+  if (file >= 0) {
+    close(file);
   }
   return {child, pipe_ends[0]};
 }
