@@ -54,10 +54,11 @@ for file in /usr/share/bash-completion/completions/folkforge /usr/share/zsh/vend
   /usr/share/fish/vendor_completions.d/folkforge.fish; do
   [[ -f $file ]] || fail "the package did not install $file"
 done
-mkdir "$work/play" "$work/data-home" "$work/data-dirs"
+mkdir "$work/play" "$work/data-home" "$work/data-dirs" "$work/config"
 set +e
 (cd "$work/play" && printf '\n1\nk0\n' |
-  env TERM=dumb XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$work/data-dirs" /usr/games/folkforge \
+  env TERM=dumb XDG_DATA_HOME="$work/data-home" XDG_DATA_DIRS="$work/data-dirs" XDG_CONFIG_HOME="$work/config" \
+    /usr/games/folkforge \
     >"$work/out" 2>"$work/err")
 status=$?
 set -e
