@@ -208,7 +208,7 @@ class Reader {
       Refuse(node.source(), Quoted(key) + ": " + ShownPath(path) + ": " + refused);
     }
     if (built_in) {
-      list.read = ReadCountedFile(path);
+      list.read = ReadCountedBytes(list.bytes);
     } else {
       const PlainList plain = ReadPlainList(list.bytes);
       // --check-lists reports what is wrong in a list, line by line; a run refuses it.
@@ -230,14 +230,11 @@ class Reader {
     return setting_.lists.size() - 1;
   }
 
-  // A file in the fourteen lists' format, read by their reader; it was just read whole.
-  static ReadList ReadCountedFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-      return {};  // gone since: an empty list, as a count of 0 gives
-    }
-    ReadList read = ReadCountedList(fd);
-    CloseTextFile(fd);
+  // A file in the fourteen lists' format, read by their reader from the bytes read whole.
+  static ReadList ReadCountedBytes(std::string_view bytes) {
+    const TextFile file = OpenTextBytes(bytes);
+    ReadList read = ReadCountedList(file);
+    CloseTextFile(file);
     return read;
   }
 

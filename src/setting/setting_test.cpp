@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,21 @@ TEST_F(SettingTest, AUseRowIsTheBuiltInChoiceWithWhatItChanges) {
   EXPECT_EQ(setting.rows[1].profile.dice[kIQ], 3);
   EXPECT_EQ(setting.rows[1].bonus[kPS], 2);
   EXPECT_EQ(setting.rows[1].bonus[kIQ], 1);
+}
+
+// One of the fourteen names with a folder is that file, read as the fourteen are: by its count.
+TEST_F(SettingTest, AListFileOfTheFourteenInAFolderIsReadByItsCount) {
+  std::filesystem::create_directory(dir.File("town"));
+  dir.Write("town/lastname.lst", "2\r\nAlpha\r\nBeta\r\nGamma\r\n");
+  ASSERT_EQ(Read("[[choice]]\nuse = \"male-human\"\nlast_names = \"town/lastname.lst\"\n"), "");
+  const SettingList& list = setting.lists.at(setting.rows[0].last_names);
+  EXPECT_EQ(list.kind, ListKind::kCounted);
+  EXPECT_EQ(list.path, dir.File("town/lastname.lst"));
+  EXPECT_EQ(list.read.count, 2);
+  Entry entry{};
+  TakeEntry(list.read, 2, entry);
+  EXPECT_EQ(entry.View(), "Beta");
+  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).kind, ListKind::kLookUp);
 }
 
 TEST_F(SettingTest, ASettingWithoutChoicesKeepsTheNine) {
