@@ -1,0 +1,86 @@
+// A setting file of arbitrary bytes, and a plain list of them. The setting is read and either
+// refused with a message that names its place, or read into rows and lines within their
+// limits; the plain list gives entries that are trimmed, within the limits and never comments,
+// and its check counts them as the reader does.
+//
+// Input: byte 0 even: the rest is a setting file; odd: the rest is a plain list.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lists/plain_list.h"
+#include "require.h"
+#include "setting/setting.h"
+
+namespace {
+
+constexpr const char* kSubject = "setting";
+
+void CheckSetting(std::string_view bytes) {
+  static const int fd = memfd_create("folkforge.toml", 0);
+  Require(fd >= 0, kSubject, 0, "no memory file");
+  Require(ftruncate(fd, 0) == 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+          kSubject, 0, "the memory file was not written");
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  Setting setting;
+  const std::string refused = ReadSetting(path, setting);
+  if (!refused.empty()) {
+    Require(refused.starts_with(path + ":") || refused.starts_with("/proc/self/fd/"), kSubject, 1,
+            "a refusal that names no file");
+    return;
+  }
+  Require(!setting.rows.empty() && setting.rows.size() <= kMaxChoices, kSubject, 2, "rows out of their range");
+  Require(setting.lines.size() <= kMaxSheetLines, kSubject, 3, "too many lines");
+  std::uint32_t shares = 0;
+  for (const SettingRow& row : setting.rows) {
+    Require(row.last_names < setting.lists.size() && row.first_names < setting.lists.size(), kSubject, 4,
+            "a row's list is no list of the setting");
+    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+      Require(row.profile.dice[a] >= 1 && row.profile.dice[a] <= 10 && row.bonus[a] <= 20, kSubject, 5,
+              "dice or bonus out of range");
+    }
+    Require(row.profile.height_range_inches >= 1 && row.profile.weight_range_pounds >= 1, kSubject, 6,
+            "a range below 1");
+    shares += row.share;
+  }
+  Require(shares <= 65535, kSubject, 7, "the shares overflow a draw");
+  for (const SettingLine& line : setting.lines) {
+    Require(line.rolled ? line.roll.count >= 1 && line.roll.sides >= 1 : line.list < setting.lists.size(), kSubject,
+            8, "a line that draws from nothing");
+  }
+}
+
+void CheckPlain(std::string_view bytes) {
+  const PlainList list = ReadPlainList(bytes);
+  for (const PlainEntry& entry : list.entries) {
+    Require(!entry.text.empty() && entry.text.size() <= kMaxPlainEntryBytes, kSubject, 10, "an entry's size");
+    Require(entry.text.front() != '#', kSubject, 11, "a comment as an entry");
+    Require(entry.text.front() != ' ' && entry.text.front() != '\t' && entry.text.back() != ' ' &&
+                entry.text.back() != '\t',
+            kSubject, 12, "an entry not trimmed");
+  }
+  Require(list.entries.size() <= kMaxPlainEntries, kSubject, 13, "too many entries");
+  const PlainListCheck check = CheckPlainList(bytes);
+  Require(!list.error.empty() || check.entries == list.entries.size(), kSubject, 14,
+          "the check counts other entries than the reader");
+  Require(list.error.empty() || !check.problems.empty(), kSubject, 15, "a refused list the check finds in shape");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    CheckSetting(bytes);
+  } else {
+    CheckPlain(bytes);
+  }
+  return 0;
+}
