@@ -509,6 +509,13 @@ Options ParseCommandLine(int argc, char** argv) {
   if (options.setting && options.no_setting) {
     UsageError("--setting and --no-setting ask for opposite things; give one");
   }
+  // Silently ignored, they would seem to have done something.
+  if (!options.fix_lists.empty() && (options.setting || options.no_setting || options.no_repeats)) {
+    UsageError("--fix-list mends list files alone: it takes no --setting, --no-setting or --no-repeats");
+  }
+  if (options.check_lists && options.no_repeats) {
+    UsageError("--check-lists draws nothing: it takes no --no-repeats");
+  }
   // The list tools mend and check the fourteen lists, whatever a setting says.
   if (options.fix_lists.empty()) {
     if (const std::string refused = SetUpSetting(options.setting, options.no_setting, options.check_lists);

@@ -388,6 +388,22 @@ TEST(SettingRunTest, AFaultInAPlainListIsPlacedInTheList) {
   EXPECT_EQ(ExitCode(named), 2);
   EXPECT_EQ(named.err, "folkforge: " + dir.File("none.toml") + ": No such file or directory\n");
   EXPECT_EQ(ExitCode(RunIn(dir, {"--setting", "none.toml", "--no-setting", "1"})), 2);
+  // Setting options where they would do nothing.
+  for (const Args& args :
+       {Args{"--fix-list", "x.lst", "--setting", "s.toml"}, Args{"--no-setting", "--fix-list", "x.lst"},
+        Args{"--fix-list", "x.lst", "--no-repeats"}, Args{"--check-lists", "--no-repeats"}}) {
+    const RunResult refused = RunIn(dir, args);
+    EXPECT_EQ(ExitCode(refused), 2) << args[0];
+    EXPECT_TRUE(refused.err.find("takes no --") != std::string::npos) << refused.err;
+  }
+  // Rows that any never draws: a choice by its word still makes them, any is refused.
+  dir.Write("folkforge.toml", "[[choice]]\nuse = \"male-elf\"\nshare = 0\n");
+  EXPECT_EQ(ExitCode(RunIn(dir, {"male-elf"})), 0);
+  const RunResult never = RunIn(dir, {"any"});
+  EXPECT_EQ(ExitCode(never), 2);
+  EXPECT_TRUE(
+      never.err.starts_with("folkforge: any draws by the choices' shares, and every share of the setting is 0\n"))
+      << never.err;
 }
 
 // Without repeats no entry comes again before all have come, in every round, whatever the list.
