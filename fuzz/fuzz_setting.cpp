@@ -49,8 +49,8 @@ void CheckSetting(std::string_view bytes) {
   }
   Require(shares <= 65535, kSubject, 7, "the shares overflow a draw");
   for (const SettingLine& line : setting.lines) {
-    Require(line.rolled ? line.roll.count >= 1 && line.roll.sides >= 1 : line.list < setting.lists.size(), kSubject,
-            8, "a line that draws from nothing");
+    Require(line.rolled ? line.roll.count >= 1 && line.roll.sides >= 1 : line.list < setting.lists.size(), kSubject, 8,
+            "a line that draws from nothing");
   }
 }
 

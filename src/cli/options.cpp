@@ -37,10 +37,14 @@ constexpr int kNoSettingOption = 260;
 constexpr int kPrintSettingOption = 261;
 constexpr int kNoRepeatsOption = 262;
 
-constexpr std::array<option, 14> kLongOptions{{
+constexpr std::array<option, 16> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"seed", required_argument, nullptr, 's'},
+    // --s and --se were --seed before --setting came, and stay it: an exact name wins over
+    // the abbreviations. The help names neither.
+    {"s", required_argument, nullptr, 's'},
+    {"se", required_argument, nullptr, 's'},
     {"lists", required_argument, nullptr, 'l'},
     {"count", required_argument, nullptr, 'n'},
     {"format", required_argument, nullptr, 'f'},
@@ -351,60 +355,6 @@ void CheckListTools(const Options& options, bool sheet_options) {
   }
 }
 
-// The long option that name (an abbreviation, perhaps) stands for alone, or nullptr.
-const option* UniqueLongOption(std::string_view name) {
-  const option* found = nullptr;
-  for (const option& entry : kLongOptions) {
-    if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
-      if (std::string_view(entry.name) == name) {
-        return &entry;
-      }
-      if (found != nullptr) {
-        return nullptr;
-      }
-      found = &entry;
-    }
-  }
-  return found;
-}
-
-// "--s" and "--se" were --seed before --setting came; they still are. Only arguments that
-// getopt_long takes as options are looked at: not an option's own argument, nor any after "--".
-void KeepOlderAbbreviations(int argc, char** argv) {
-  static std::string kSeed = "--seed";
-  static std::vector<std::string> rewritten;
-  rewritten.reserve(static_cast<std::size_t>(argc));
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (arg == "--") {
-      return;
-    }
-    if (arg.starts_with("--")) {
-      const std::string_view name = arg.substr(2, arg.find('=') - 2);
-      if (name == "s" || name == "se") {
-        rewritten.push_back(kSeed + std::string(arg.substr(2 + name.size())));
-        argv[k] = rewritten.back().data();
-      }
-      const option* entry = UniqueLongOption(name == "s" || name == "se" ? "seed" : name);
-      if (entry != nullptr && entry->has_arg == required_argument && arg.find('=') == std::string_view::npos) {
-        ++k;  // its argument
-      }
-    } else if (arg.size() <= 1 || arg.front() != '-') {
-      if (std::getenv("POSIXLY_CORRECT") != nullptr) {
-        return;  // options end at the first CHOICE
-      }
-    } else {
-      // A cluster: a letter that takes an argument takes the rest, or else the next argument.
-      for (std::size_t c = 1; c < arg.size(); ++c) {
-        if (std::string_view("slnf").find(arg[c]) != std::string_view::npos) {
-          k += c + 1 == arg.size() ? 1 : 0;
-          break;
-        }
-      }
-    }
-  }
-}
-
 }  // namespace
 
 std::uint16_t ParseChoice(std::string_view text) {
@@ -423,7 +373,6 @@ void UsageError(std::string_view message) {
 }
 
 Options ParseCommandLine(int argc, char** argv) {
-  KeepOlderAbbreviations(argc, argv);
   Options options;
   bool count_given = false;
   bool format_given = false;
