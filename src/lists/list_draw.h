@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lists/list_names.h"
-#include "lists/list_pick.h"
+#include "lists/pick_rule.h"
 #include "lists/read_list.h"
 
 // From now on no entry of a list is drawn again before every entry of it has been; set once
@@ -27,6 +27,3 @@ const ReadList& OwnList(ListId list);
 
 // Draws one entry of a list held in memory.
 void PickOwnList(ListId list, Entry& entry);
-
-// Test support: forgets the own lists and the order of every list, and repeats again.
-void ResetListDraws();

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "lists/list_draw_testing.h"
+#include "lists/list_pick.h"
 #include "runtime/random.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// Name and personality lists: one entry drawn at random from a list file.
+// Name and personality lists: one entry drawn at random from a list file, and a list's bytes
+// read as a run reads them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,31 +9,7 @@
 #include <vector>
 
 #include "lists/list_names.h"
-
-// The longest entry a list line gives.
-inline constexpr std::size_t kEntryCapacity = 80;
-
-// One drawn entry: the text of its list line, up to its first zero character.
-struct Entry {
-  std::array<char, kEntryCapacity> bytes;
-  std::size_t length;
-
-  [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
-};
-
-// The text of a list line: up to its first zero character, at most kEntryCapacity.
-std::string_view EntryText(std::string_view line);
-
-// Sets entry to the text of line.
-void SetEntry(Entry& entry, std::string_view line);
-
-// How many lines a pick from a list of count entries can draw: count, or none when the count
-// (below 1) allows no valid draw.
-std::uint16_t DrawableLines(std::int16_t count);
-
-// The one draw of a pick from a list of count entries: the line to take, 1 to count, or 0 when
-// the count (below 1) allows no valid draw, which still takes its one draw and gives an empty entry.
-std::uint16_t DrawListLine(std::int16_t count);
+#include "lists/pick_rule.h"
 
 // What a run reads from a list: the count as a pick takes it, and what each draw gives.
 struct ListReading {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lists/list_pick.h"
+#include "lists/pick_rule.h"
 #include "lists/text_file.h"
 
 // One list as read: the count a draw is made from and the entries' text.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lists/list_draw.h"
+#include "lists/list_draw_testing.h"
 #include "support/test_support.h"
 
 namespace {
