@@ -2,27 +2,17 @@
 
 #include "console/quote.h"
 #include "list_tools/list_text.h"
-#include "lists/plain_list.h"
 
 std::string SettingReport(const CheckedSetting& setting, std::size_t& lists, std::size_t& with_problems) {
   std::string report = "setting: " + setting.path + (setting.name.empty() ? "" : " (" + Quoted(setting.name) + ")");
   report += setting.lists.empty() ? ", no lists of its own\n" : "\n";
   for (const CheckedSetting::List& list : setting.lists) {
-    std::vector<ListProblem> problems;
-    std::size_t entries = 0;
-    if (list.plain) {
-      PlainListCheck check = CheckPlainList(list.bytes);
-      for (PlainListProblem& problem : check.problems) {
-        problems.push_back({problem.line, std::move(problem.text)});
-      }
-      entries = check.entries;
-    } else {
-      const std::size_t slash = list.path.rfind('/');
-      ListJudgement judged =
-          JudgeList(list.bytes, list.path.substr(slash == std::string::npos ? 0 : slash + 1), list.path);
-      problems = std::move(judged.problems);
-      entries = judged.entries;
-    }
+    const std::size_t slash = list.path.rfind('/');
+    const ListJudgement judged =
+        list.plain ? JudgePlainList(list.bytes, list.path)
+                   : JudgeList(list.bytes, list.path.substr(slash == std::string::npos ? 0 : slash + 1), list.path);
+    const std::vector<ListProblem>& problems = judged.problems;
+    const std::size_t entries = judged.entries;
     report += Quote(list.path, kQuotePathColumns) + (list.plain ? " (plain), " : ", ") + std::to_string(entries) +
               (entries == 1 ? " entry\n" : " entries\n");
     for (const ListProblem& problem : problems) {

@@ -14,6 +14,7 @@
 #include "generator/sheet_layout.h"
 #include "lists/list_names.h"
 #include "lists/list_pick.h"
+#include "lists/plain_list.h"
 
 namespace {
 
@@ -468,5 +469,30 @@ ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std:
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
+  return judged;
+}
+
+ListJudgement JudgePlainList(std::string_view bytes, std::string_view path) {
+  ListJudgement judged;
+  std::vector<ListProblem>& found = judged.problems;
+  std::map<std::string_view, std::size_t> seen;
+  for (const PlainEntry& entry : PlainEntryLines(bytes)) {
+    if (++judged.entries == kMaxPlainEntries + 1) {
+      found.push_back({entry.line, "more than " + Number(kMaxPlainEntries) +
+                                       " entries (a run refuses the list); split it, or shorten it"});
+    }
+    if (entry.text.size() > kMaxPlainEntryBytes) {
+      found.push_back({entry.line, Number(entry.text.size()) + " bytes, more than the " + Number(kMaxPlainEntryBytes) +
+                                       " an entry may have (a run refuses the list); shorten it"});
+    }
+    TextProblems(entry.text, entry.line, path, found);
+    if (const auto [it, added] = seen.emplace(entry.text, entry.line); !added) {
+      found.push_back({entry.line, "repeats line " + Number(it->second) + " (" + Quoted(entry.text) +
+                                       "), which makes it twice as likely; delete one of them"});
+    }
+  }
+  if (judged.entries == 0) {
+    found.push_back({0, "no entry: every line is blank or a comment (a run refuses the list); add entries"});
+  }
   return judged;
 }

@@ -74,3 +74,8 @@ bool IsCountLine(std::string_view text);
 // sheet go wrong. file_name is the list's bare name (the personality list's traits are
 // checked against the sheet's width too); path, when given, is what remedies name.
 ListJudgement JudgeList(std::string_view bytes, std::string_view file_name, std::string_view path = {});
+
+// What a run draws from a plain list's bytes, by the plain lists' own reader, and what in them a
+// run refuses (no entry, an entry too long, too many) or a sheet shows wrongly (controls, bytes
+// that are not UTF-8, an entry drawn twice as often); path is what remedies name.
+ListJudgement JudgePlainList(std::string_view bytes, std::string_view path);

@@ -11,11 +11,18 @@
 inline constexpr std::size_t kMaxPlainEntries = 32767;
 inline constexpr std::size_t kMaxPlainEntryBytes = 79;
 
-// One entry of a plain list: its text, a view into the bytes read, and its 1-based line.
+// One line of a plain list that holds an entry: the entry's text (trimmed, a view into the
+// bytes read), its 1-based line and the 1-based column it starts at.
 struct PlainEntry {
   std::string_view text;
   std::size_t line;
+  std::size_t column;
 };
+
+// Every line of a plain list's bytes that holds an entry, in order, however long or many they
+// are: the one reading that a run and the list check share. A byte order mark at the start is
+// passed over.
+std::vector<PlainEntry> PlainEntryLines(std::string_view bytes);
 
 // A plain list's entries, or what keeps it from being one: the 1-based line and column
 // (line 0 for the file as a whole) and what is wrong.
@@ -26,23 +33,5 @@ struct PlainList {
   std::string error;  // empty when the list can be used
 };
 
-// Reads a plain list from its bytes; a byte order mark at the start is passed over.
+// Reads a plain list from its bytes: its entries, or the first line that keeps it from being one.
 PlainList ReadPlainList(std::string_view bytes);
-
-// One thing a plain list's user should mend: its 1-based line (0 for the file as a whole) and
-// "what is wrong; what to do".
-struct PlainListProblem {
-  std::size_t line;
-  std::string text;
-};
-
-// What a check finds in a plain list: its entries, long ones too, and every problem in line
-// order: no entry, an entry too long, too many entries, control characters, bytes that are not
-// UTF-8, an entry that repeats an earlier one.
-struct PlainListCheck {
-  std::size_t entries = 0;
-  std::vector<PlainListProblem> problems;
-};
-
-// Checks a plain list's bytes.
-PlainListCheck CheckPlainList(std::string_view bytes);

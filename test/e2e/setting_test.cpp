@@ -195,8 +195,9 @@ TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
   const std::vector<std::string> lines = Lines(found.out.substr(at));
   ASSERT_GE(lines.size(), 6U);
   EXPECT_TRUE(lines[1].starts_with("  line 3: 80 bytes, more than the 79")) << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("  line 4: holds a control character")) << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("  line 6: holds bytes that are not UTF-8")) << lines[3];
+  EXPECT_TRUE(lines[2].starts_with("  line 4: control character 0x07 at byte 5")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("  line 6: byte 0xC3 at byte 1 is not UTF-8")) << lines[3];
+  EXPECT_NE(lines[3].find("iconv -f WINDOWS-1252 -t UTF-8 'lists/occupations.txt'"), std::string::npos) << lines[3];
   EXPECT_TRUE(lines[4].starts_with("  line 7: repeats line 5")) << lines[4];
   EXPECT_EQ(lines[5], "1 of the 18 lists has problems.");
   dir.Write("lists/occupations.txt", "# none yet\n");
