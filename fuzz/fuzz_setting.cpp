@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "list_tools/list_text.h"
 #include "lists/plain_list.h"
 #include "require.h"
 #include "setting/setting.h"
@@ -64,7 +65,7 @@ void CheckPlain(std::string_view bytes) {
             kSubject, 12, "an entry not trimmed");
   }
   Require(list.entries.size() <= kMaxPlainEntries, kSubject, 13, "too many entries");
-  const PlainListCheck check = CheckPlainList(bytes);
+  const ListJudgement check = JudgePlainList(bytes, "list.txt");
   Require(!list.error.empty() || check.entries == list.entries.size(), kSubject, 14,
           "the check counts other entries than the reader");
   Require(list.error.empty() || !check.problems.empty(), kSubject, 15, "a refused list the check finds in shape");
