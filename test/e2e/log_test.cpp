@@ -100,11 +100,7 @@ class LogTest : public testing::Test {
 
   // The text sheets prep mode makes for the seed and choices.
   [[nodiscard]] std::string Prep(const std::vector<std::string>& seed_and_choices) const {
-    std::vector<std::string> args{"--seed"};
-    args.insert(args.end(), seed_and_choices.begin(), seed_and_choices.end());
-    const RunResult prep = Run(args, "");
-    EXPECT_EQ(ExitCode(prep), 0) << prep.err;
-    return prep.out;
+    return PrepSheets(dir_.path(), seed_and_choices);
   }
 
   // Root may write anywhere: the run drops to a user who owns the run's folder.

@@ -18,9 +18,6 @@ namespace {
 using namespace testing_support;
 using testing_support::PrintTo;
 
-const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
-const std::string kPause = "Press ENTER to continue.";
-const std::string kMenuPrompt = "Choice: ";
 const std::string kFarewell = "Thankyou for using 'The Folkforge'.";
 
 class TableTest : public ::testing::Test {
@@ -42,13 +39,9 @@ class TableTest : public ::testing::Test {
     return RunBinary(kProgram, dir_.path(), RunOptions{.input = keys, .args = args});
   }
 
-  // The text sheet prep mode makes for the seed and choices.
+  // The text sheets prep mode makes for the seed and choices.
   [[nodiscard]] std::string Prep(const std::vector<std::string>& seed_and_choices) const {
-    std::vector<std::string> args{"--seed"};
-    args.insert(args.end(), seed_and_choices.begin(), seed_and_choices.end());
-    const RunResult prep = Run(args, "");
-    EXPECT_EQ(ExitCode(prep), 0) << prep.err;
-    return prep.out;
+    return PrepSheets(dir_.path(), seed_and_choices);
   }
 
   TempDir dir_;
@@ -97,7 +90,7 @@ class RedrawTest : public TableTest, public ::testing::WithParamInterface<Redraw
 
 TEST_P(RedrawTest, TheScreenComesBackAsItWasAndPlayGoesOn) {
   PtySession& session = Start({"--seed", "7"});
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   if (GetParam().at != StopAt::kTitle) {
     session.Send("\r");
     ASSERT_TRUE(session.WaitFor(kMenuPrompt));
@@ -108,7 +101,7 @@ TEST_P(RedrawTest, TheScreenComesBackAsItWasAndPlayGoesOn) {
   }
   if (GetParam().at == StopAt::kSheet) {
     session.Send("3\r");
-    ASSERT_TRUE(session.WaitFor(kPause));
+    ASSERT_TRUE(session.WaitFor(kPausePrompt));
   }
   const std::string screen = ScreenSinceClear(session);
   ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session, GetParam().stop));
@@ -121,7 +114,7 @@ TEST_P(RedrawTest, TheScreenComesBackAsItWasAndPlayGoesOn) {
   if (GetParam().at == StopAt::kMenuWithTypedText) {
     session.Send("\r");
     ASSERT_TRUE(session.WaitForNext("\r\n" + kClear + "NAME: "));
-    ASSERT_TRUE(session.WaitFor(kPause));
+    ASSERT_TRUE(session.WaitFor(kPausePrompt));
   }
   session.Send("x");
   ASSERT_TRUE(session.WaitForNext(kClear + kClear + "Choose a Race and Gender\r\n"));
@@ -143,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RedrawTest,
 // a terminal can still show and more, and nothing that was not on it.
 TEST_F(TableTest, AnOverlongScreenComesBackByItsEnd) {
   PtySession& session = Start();
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   session.Send("\r");
   ASSERT_TRUE(session.WaitFor(kMenuPrompt));
   constexpr int kEmptyLines = 8000;
@@ -173,7 +166,7 @@ TEST_F(TableTest, RedirectedOutputGetsNoRedraw) {
   PtySession& session = Start({"--seed", "7"}, {}, file);
   ASSERT_TRUE(session.WaitFor(kClear));
   // The pause waits; the title is in the file.
-  for (int wait = 0; wait < 500 && dir_.Read("out.txt").find(kPause) == std::string::npos; ++wait) {
+  for (int wait = 0; wait < 500 && dir_.Read("out.txt").find(kPausePrompt) == std::string::npos; ++wait) {
     usleep(10000);
   }
   ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
@@ -191,10 +184,10 @@ class CannotClearTest : public TableTest, public ::testing::WithParamInterface<c
 TEST_P(CannotClearTest, KeepsScreensApart) {
   PtySession& session = Start({}, {{"TERM", GetParam()}});
   ASSERT_TRUE(session.WaitForNext("\r\n                          The Folkforge\r\n"));
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   ASSERT_NO_FATAL_FAILURE(StopAndBringBack(session));
   ASSERT_TRUE(session.WaitForNext("\r\n                          The Folkforge\r\n"));
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   session.Send("x");
   ASSERT_TRUE(session.WaitForNext("\r\n\r\nChoose a Race and Gender\r\n"));
   ASSERT_TRUE(session.WaitFor(kMenuPrompt));
@@ -241,9 +234,9 @@ TEST_P(PipedNoteTest, StandsUnderItsSheet) {
   // The screen: the pause, then the note's prompt on a line of its own, nothing echoed.
   const RunResult plain = Run({"--seed", "7"}, "k3\nx9\nx0\n");
   std::string expected = plain.out;
-  for (std::size_t at = expected.find(kPause, expected.find(kPause) + 1); at != std::string::npos;
-       at = expected.find(kPause, at + 1)) {
-    expected.insert(at + kPause.size(), "\r\nNote: \r\n");
+  for (std::size_t at = expected.find(kPausePrompt, expected.find(kPausePrompt) + 1); at != std::string::npos;
+       at = expected.find(kPausePrompt, at + 1)) {
+    expected.insert(at + kPausePrompt.size(), "\r\nNote: \r\n");
   }
   EXPECT_EQ(run.out, expected);
 }
@@ -288,7 +281,7 @@ TEST_F(TableTest, WithoutALogNIsAnyKey) {
 
 TEST_F(TableTest, NotesTypedAtTheTerminal) {
   PtySession& session = Start({"--seed", "7", "--log", "night.txt"});
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   session.Send("\r");
   // Backspace edits, Enter keeps; Escape drops; capital N as n; another key no note.
   const std::string notes[] = {
@@ -299,7 +292,7 @@ TEST_F(TableTest, NotesTypedAtTheTerminal) {
   for (const std::string& keys : notes) {
     ASSERT_TRUE(session.WaitFor(kMenuPrompt));
     session.Send("3\r");
-    ASSERT_TRUE(session.WaitFor(kPause));
+    ASSERT_TRUE(session.WaitFor(kPausePrompt));
     session.Send(keys.substr(0, 1));
     if (keys.size() > 1) {
       ASSERT_TRUE(session.WaitForNext("\r\nNote: "));
@@ -319,11 +312,11 @@ TEST_F(TableTest, NotesTypedAtTheTerminal) {
 
 TEST_F(TableTest, ANoteAfterAnotherRunAppendedTakesItsSheetAlong) {
   PtySession& session = Start({"--seed", "7", "--log", "night.txt"});
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   session.Send("\r");
   ASSERT_TRUE(session.WaitFor(kMenuPrompt));
   session.Send("3\r");
-  ASSERT_TRUE(session.WaitFor(kPause));
+  ASSERT_TRUE(session.WaitFor(kPausePrompt));
   const RunResult other = Run({"--seed", "9", "--log", "night.txt"}, "k5\nx0\n");
   ASSERT_EQ(ExitCode(other), 0) << other.err;
   session.Send("nthe elf\r");

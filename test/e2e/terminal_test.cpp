@@ -21,10 +21,7 @@ namespace {
 using namespace testing_support;
 using testing_support::PrintTo;
 
-const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";
-const std::string kPausePrompt = "Press ENTER to continue.";
 const std::string kMenuTitle = "Choose a Race and Gender\r\n";
-const std::string kMenuPrompt = "Choice: ";
 const std::string kHumanMale = "RACE: Human\r\nSEX: Male\r\n";
 const std::string kFarewell = "Thankyou for using 'The Folkforge'.";
 

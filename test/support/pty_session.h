@@ -19,6 +19,11 @@ namespace testing_support {
 // Long enough for a loaded machine, short enough that a hang fails soon.
 inline constexpr std::chrono::milliseconds kPtyTimeout{10000};
 
+// What the program writes to a terminal at the table, for the tests that look for it.
+inline const std::string kClear = "\x1b[0m\x1b[H\x1b[2J";  // a screen clear, on the terminal only
+inline const std::string kPausePrompt = "Press ENTER to continue.";
+inline const std::string kMenuPrompt = "Choice: ";
+
 struct PtyOptions {
   std::string stdout_path;                 // standard output to this file instead of the terminal
   std::map<std::string, std::string> env;  // added to PATH and TERM=xterm; may replace TERM

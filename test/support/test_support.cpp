@@ -287,4 +287,12 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
 
 int ExitCode(const RunResult& result) { return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1; }
 
+std::string PrepSheets(const std::string& dir, const std::vector<std::string>& seed_and_choices) {
+  std::vector<std::string> args{"--seed"};
+  args.insert(args.end(), seed_and_choices.begin(), seed_and_choices.end());
+  const RunResult prep = RunBinary(kProgram, dir, RunOptions{.args = args});
+  EXPECT_EQ(ExitCode(prep), 0) << prep.err;
+  return prep.out;
+}
+
 }  // namespace testing_support

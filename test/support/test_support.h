@@ -162,4 +162,8 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
 // The exit status, or -1 when the program did not exit normally.
 int ExitCode(const RunResult& result);
 
+// The text sheets the program makes in prep mode in dir for a seed and choices ({"7", "3"}),
+// the run expected to end with status 0: what a night at the table with that seed shows.
+std::string PrepSheets(const std::string& dir, const std::vector<std::string>& seed_and_choices);
+
 }  // namespace testing_support
