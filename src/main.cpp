@@ -10,6 +10,21 @@
 #include "setting/setting.h"
 #include "table/dialogue.h"
 
+namespace {
+
+// What the list check needs of a setting: its name and the lists it reads from files of its own.
+CheckedSetting ForTheCheck(const Setting& setting) {
+  CheckedSetting checked{SettingHeadingName(setting), {}, {}};
+  for (const SettingList& list : setting.lists) {
+    if (list.kind != ListKind::kLookUp) {
+      checked.lists.push_back({list.path, list.kind == ListKind::kPlain, list.bytes});
+    }
+  }
+  return checked;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
   const Options options = ParseCommandLine(argc, argv);
@@ -22,12 +37,7 @@ int main(int argc, char** argv) {
     if (setting == nullptr) {
       return CheckLists();
     }
-    CheckedSetting checked{SettingHeadingName(*setting), {}, {}};
-    for (const SettingList& list : setting->lists) {
-      if (list.kind != ListKind::kLookUp) {
-        checked.lists.push_back({list.path, list.kind == ListKind::kPlain, list.bytes});
-      }
-    }
+    CheckedSetting checked = ForTheCheck(*setting);
     return CheckLists(&checked);
   }
   if (!options.choices.empty()) {
