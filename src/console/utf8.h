@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+// A UTF-8 byte order mark, as some editors put at the start of a file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The bytes of the well-formed UTF-8 character at the start of text, or 0 when none starts
 // there (overlong forms, surrogates and code points past U+10FFFF are none).
 std::size_t Utf8CharLength(std::string_view text);

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "console/quote.h"
+#include "console/utf8.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "list_tools/list_text.h"

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
 
 #include "console/token.h"
 #include "lists/list_draw.h"
 #include "lists/text_file.h"
 #include "runtime/failure.h"
-#include "runtime/random.h"
 
 ListReading ReadListAsARun(std::string_view bytes) {
   ListReading reading;

@@ -9,6 +9,9 @@
 // The longest entry a list line gives.
 inline constexpr std::size_t kEntryCapacity = 80;
 
+// The most entries a list's count can give: the largest signed 16-bit count.
+inline constexpr std::uint32_t kMaxListCount = 32767;
+
 // One drawn entry: the text of its list line, up to its first zero character.
 struct Entry {
   std::array<char, kEntryCapacity> bytes;

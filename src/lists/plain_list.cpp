@@ -1,8 +1,8 @@
 #include "lists/plain_list.h"
 
-namespace {
+#include "console/utf8.h"
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+namespace {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 

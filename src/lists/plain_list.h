@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
-// The most entries a plain list may hold, and the longest entry.
-inline constexpr std::size_t kMaxPlainEntries = 32767;
-inline constexpr std::size_t kMaxPlainEntryBytes = 79;
+#include "lists/pick_rule.h"
+
+// The most entries a plain list may hold, as many as a count can give, and the longest entry,
+// as long as a counted list's own: one of kEntryCapacity bytes would draw an empty one after it.
+inline constexpr std::size_t kMaxPlainEntries = kMaxListCount;
+inline constexpr std::size_t kMaxPlainEntryBytes = kEntryCapacity - 1;
 
 // One line of a plain list that holds an entry: the entry's text (trimmed, a view into the
 // bytes read), its 1-based line and the 1-based column it starts at.

@@ -39,7 +39,7 @@ ReadList ReadCountedList(TextFile file) {
 }
 
 ReadList ListOfEntries(const std::vector<std::string_view>& entries) {
-  assert(entries.size() <= 32767);
+  assert(entries.size() <= kMaxListCount);
   ReadList list;
   list.count = static_cast<std::int16_t>(entries.size());
   Start(list, entries.size());

@@ -18,7 +18,7 @@ struct ReadList {
 // Reads an open list file by the reader's own rules: its count, then that many lines.
 ReadList ReadCountedList(TextFile file);
 
-// A list of the given entries, each at most kEntryCapacity bytes, at most 32767 of them.
+// A list of the given entries, each at most kEntryCapacity bytes, at most kMaxListCount of them.
 ReadList ListOfEntries(const std::vector<std::string_view>& entries);
 
 // Sets entry to entry line (1 to the list's entries) of list, or to empty text for line 0 or a
