@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "console/screen.h"
 #include "generator/sheet_layout.h"
 
 namespace {
@@ -10,12 +11,7 @@ namespace {
 // A roll's value as the sheet's text of it.
 void SetNumberEntry(Entry& entry, std::uint16_t value) {
   std::array<char, 5> digits{};
-  std::size_t count = 0;
-  do {
-    digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint16_t>(value / 10);
-  } while (value != 0);
-  SetEntry(entry, std::string_view(digits.data() + digits.size() - count, count));
+  SetEntry(entry, DecimalDigits(value, digits));
 }
 
 // The screen: every piece goes out the moment it is known, an entry before its list is
