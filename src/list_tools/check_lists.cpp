@@ -23,6 +23,7 @@
 #include "lists/list_draw.h"
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
+#include "lists/text_file.h"
 #include "runtime/failure.h"
 #include "runtime/program.h"
 

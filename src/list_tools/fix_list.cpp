@@ -20,6 +20,7 @@
 #include "folkforge/version.h"
 #include "list_tools/list_text.h"
 #include "lists/list_pick.h"
+#include "lists/text_file.h"
 #include "runtime/program.h"
 
 namespace {

@@ -308,23 +308,6 @@ bool RunDrawsTheLines(const ListReading& run, const EditorView& view) {
 
 }  // namespace
 
-int ReadRest(int fd, std::string& bytes) {
-  std::array<char, 65536> block{};
-  for (;;) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got > 0) {
-      if (bytes.size() + static_cast<std::size_t>(got) > kMaxListBytes) {
-        return EFBIG;
-      }
-      bytes.append(block.data(), static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      return 0;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-}
-
 std::vector<ListLine> SplitLines(std::string_view bytes) {
   std::vector<ListLine> lines;
   std::size_t start = 0;

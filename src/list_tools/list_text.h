@@ -43,14 +43,6 @@ struct ListJudgement {
 // The columns of a sheet line on the screen, which no entry should push past.
 inline constexpr std::size_t kSheetColumns = 80;
 
-// The most bytes the list tools read of a list: far more than kMaxListCount entries of a sheet's width
-// take, and little enough to hold in memory.
-inline constexpr std::size_t kMaxListBytes = std::size_t{16} << 20U;
-
-// Reads the rest of an open file onto the end of bytes; 0, the errno of the read that failed,
-// or EFBIG when the file holds more than kMaxListBytes.
-int ReadRest(int fd, std::string& bytes);
-
 // The file's lines; a last line with no end counts when it holds anything.
 std::vector<ListLine> SplitLines(std::string_view bytes);
 

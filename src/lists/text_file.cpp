@@ -260,3 +260,20 @@ void CloseTextFile(TextFile file) {
     ReportFileFailure(FileOperation::kClose, {}, errno == EBADF ? 6 : 5);
   }
 }
+
+int ReadRest(int fd, std::string& bytes) {
+  std::array<char, 65536> block{};
+  for (;;) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got > 0) {
+      if (bytes.size() + static_cast<std::size_t>(got) > kMaxListBytes) {
+        return EFBIG;
+      }
+      bytes.append(block.data(), static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return 0;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // Handle of an open list file.
@@ -39,6 +40,15 @@ TextFile OpenTextBytes(std::string_view bytes);
 
 // How many of the file's bytes the reading has taken so far.
 std::size_t TextFileOffset(TextFile file);
+
+// The most bytes of a file that is read whole (a list the tools judge, a setting and its
+// lists): far more than kMaxListCount entries of a sheet's width take, and little enough to
+// hold in memory.
+inline constexpr std::size_t kMaxListBytes = std::size_t{16} << 20U;
+
+// Reads the rest of an open file onto the end of bytes; 0, the errno of the read that failed,
+// or EFBIG when the file holds more than kMaxListBytes.
+int ReadRest(int fd, std::string& bytes);
 
 // Closes the file. Does not return when the close fails.
 void CloseTextFile(TextFile file);

@@ -25,9 +25,6 @@ namespace {
 
 constexpr std::string_view kFileName = "folkforge.toml";
 
-// The largest setting or list file read: far beyond any real one, and no more held in memory.
-constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
-
 // A mistake in the setting, thrown from deep in the checks to the one place that reports it.
 struct Refusal {
   std::string text;
@@ -49,33 +46,13 @@ std::string ReadWhole(const std::string& path, std::string& bytes) {
     close(fd);
     return S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
   }
-  if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes) {
-    close(fd);
-    return "is larger than 16 MiB";
-  }
   bytes.clear();
-  std::array<char, 65536> block{};
-  for (;;) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      return std::strerror(error);
-    }
-    if (got == 0) {
-      break;
-    }
-    bytes.append(block.data(), static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxFileBytes) {
-      close(fd);
-      return "is larger than 16 MiB";
-    }
-  }
+  const int error = static_cast<std::size_t>(info.st_size) > kMaxListBytes ? EFBIG : ReadRest(fd, bytes);
   close(fd);
-  return {};
+  if (error == EFBIG) {
+    return "is larger than " + std::to_string(kMaxListBytes >> 20U) + " MiB";
+  }
+  return error == 0 ? std::string() : std::strerror(error);
 }
 
 // The checks of one setting file: each value by its place in the file.
