@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-constexpr mode_t kNewFileMode = 0666;  // less the umask
+constexpr mode_t kNewFileMode = 0666;          // less the umask
+constexpr std::size_t kMaxAppendBytes = 8192;  // a heading and a sheet with its note, whole
 
 // "# folkforge 1.0, YYYY-MM-DD HH:MM, seed N" with the local time the run started, then
 // ", setting PATH" for a run with one, and an empty line, into out; returns its length.
@@ -157,6 +158,18 @@ bool NightLog::WriteWhole(std::string_view bytes) {
   return true;
 }
 
+std::size_t NightLog::Compose(std::span<char> out, bool headed, std::initializer_list<std::string_view> parts) const {
+  std::size_t length = headed ? FormHeading(started_, seed_, setting_, out) : 0;
+  for (const std::string_view part : parts) {
+    if (part.size() > out.size() - length) {
+      return 0;
+    }
+    std::memcpy(out.data() + length, part.data(), part.size());
+    length += part.size();
+  }
+  return length;
+}
+
 // Whether this run's last sheet is still the log's last, so that the next stands under its
 // heading too; another run may have appended since.
 bool NightLog::EndsWithOwnSheet() const {
@@ -212,17 +225,12 @@ void NightLog::Append(std::string_view sheet) {
   // The heading goes in the same write as the sheet after it: the first this run keeps, and
   // any after another run's. The lock holds the others off from the look to the write.
   const AppendLock lock(fd_);
-  std::array<char, 8192> bytes{};
-  std::size_t length = 0;
-  if (!EndsWithOwnSheet()) {
-    length = FormHeading(started_, seed_, setting_, bytes);
-  }
-  if (length + sheet.size() > bytes.size()) {
+  std::array<char, kMaxAppendBytes> bytes{};
+  const std::size_t length = Compose(bytes, !EndsWithOwnSheet(), {sheet});
+  if (length == 0) {
     Lose(ENOBUFS);
     return;
   }
-  std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
-  length += sheet.size();
   last_kept_ = WriteWhole(std::string_view(bytes.data(), length));
   if (last_kept_) {
     // Where an append leaves the file's offset: the end of this sheet.
@@ -234,27 +242,24 @@ void NightLog::AddNote(std::string_view sheet, std::string_view note) {
   if (!open_) {
     return;
   }
-  std::array<char, 8192> bytes{};
+  std::array<char, kMaxAppendBytes> bytes{};
   constexpr std::string_view kLabel = "NOTE: ";
   // A sheet ends with an empty line; the note goes before it.
   sheet.remove_suffix(sheet.empty() ? 0 : 1);
-  if (!last_kept_ || sheet.size() + kLabel.size() + note.size() + 2 > bytes.size() / 2) {
-    ++lost_notes_;
-    lost_reason_ = last_kept_ ? ENOBUFS : lost_reason_;
+  if (!last_kept_) {
+    ++lost_notes_;  // for the reason its sheet was lost
     return;
   }
   const AppendLock lock(fd_);
   const bool at_end = EndsWithOwnSheet();
-  std::size_t length = 0;
-  if (!at_end) {
-    // Another run has appended since: the sheet again, under its run's heading.
-    length = FormHeading(started_, seed_, setting_, bytes);
-    std::memcpy(bytes.data() + length, sheet.data(), sheet.size());
-    length += sheet.size();
-  }
-  for (const std::string_view part : {kLabel, note, std::string_view("\n\n")}) {
-    std::memcpy(bytes.data() + length, part.data(), part.size());
-    length += part.size();
+  constexpr std::string_view kEnd = "\n\n";
+  // Another run has appended since: the sheet again, under its run's heading.
+  const std::size_t length =
+      at_end ? Compose(bytes, false, {kLabel, note, kEnd}) : Compose(bytes, true, {sheet, kLabel, note, kEnd});
+  if (length == 0) {
+    ++lost_notes_;
+    lost_reason_ = ENOBUFS;
+    return;
   }
   if (at_end) {
     while (ftruncate(fd_, own_end_ - 1) != 0 && errno == EINTR) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,11 @@ class NightLog {
   // Writes bytes, which are one sheet (and perhaps the heading), in one write; false when the
   // sheet was not kept.
   bool WriteWhole(std::string_view bytes);
+
+  // One append's bytes into out: the run's heading first when headed, then the parts; 0 when
+  // they do not fit.
+  [[nodiscard]] std::size_t Compose(std::span<char> out, bool headed,
+                                    std::initializer_list<std::string_view> parts) const;
 
   // Whether the log still ends with the last sheet this run appended.
   [[nodiscard]] bool EndsWithOwnSheet() const;
