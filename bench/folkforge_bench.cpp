@@ -18,9 +18,10 @@
 
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
-#include "lists/list_cache.h"
+#include "generator/table.h"
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
+#include "lists/list_picker.h"
 #include "runtime/random.h"
 
 namespace {
@@ -104,8 +105,9 @@ void BM_Sheet(benchmark::State& state) {
   SeedRandom(1);
   const QuietStdout quiet;
   Sheet sheet{};
+  ListPicker picker({}, false, ListPicker::Lookups::kAfresh);
   for (auto _ : state) {
-    PrintCharacterSheet(static_cast<std::uint16_t>(state.range(0)), sheet);
+    PrintCharacterSheet(BuiltInTable(), static_cast<std::uint16_t>(state.range(0)), picker, sheet);
   }
 }
 BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
@@ -113,10 +115,10 @@ BENCHMARK(BM_Sheet)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond);
 // Prep mode's maker: every pick from a list read once.
 class InMemorySheet final : public SheetMaker {
  public:
-  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry); }
+  void Pick(const ListSource& list, Entry& entry) override { lists_.Pick(list, entry); }
 
  private:
-  ListCache lists_;
+  ListPicker lists_{{}, false, ListPicker::Lookups::kReadOnce};
 };
 
 enum class PrepLists : std::int64_t { kFullSize, kShipped };
@@ -125,7 +127,7 @@ enum class PrepLists : std::int64_t { kFullSize, kShipped };
 void ReadPrepLists(PrepLists which, InMemorySheet& maker, Sheet& sheet) {
   SetListFolders({which == PrepLists::kShipped ? FOLKFORGE_SHIPPED_LISTS : ""});
   for (MenuChoice choice = 1; choice <= 9; ++choice) {
-    MakeSheet(choice, maker, sheet);
+    MakeSheet(BuiltInTable(), choice, maker, sheet);
   }
   SeedRandom(1);
 }
@@ -153,8 +155,8 @@ void BM_PrepSheet(benchmark::State& state) {
   std::uint64_t position = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    MakeSheet(1, maker, sheet);
-    bytes += FormatSheet(format, sheet, 1, ++position, out);
+    MakeSheet(BuiltInTable(), 1, maker, sheet);
+    bytes += FormatSheet(format, BuiltInTable(), sheet, 1, ++position, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -171,7 +173,7 @@ void BM_PrepMakeOnly(benchmark::State& state) {
   Sheet sheet{};
   ReadPrepLists(PrepLists::kShipped, maker, sheet);
   for (auto _ : state) {
-    MakeSheet(1, maker, sheet);
+    MakeSheet(BuiltInTable(), 1, maker, sheet);
     benchmark::DoNotOptimize(sheet);
   }
   SetListFolders({""});
@@ -184,11 +186,11 @@ void BM_PrepFormatOnly(benchmark::State& state) {
   InMemorySheet maker;
   Sheet sheet{};
   ReadPrepLists(PrepLists::kShipped, maker, sheet);
-  MakeSheet(1, maker, sheet);
+  MakeSheet(BuiltInTable(), 1, maker, sheet);
   std::vector<char> out(kMaxSheetBytes);
   std::uint64_t position = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(FormatSheet(format, sheet, 1, ++position, out));
+    benchmark::DoNotOptimize(FormatSheet(format, BuiltInTable(), sheet, 1, ++position, out));
     benchmark::ClobberMemory();
   }
   SetListFolders({""});

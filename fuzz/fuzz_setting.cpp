@@ -34,13 +34,17 @@ void CheckSetting(std::string_view bytes) {
             "a refusal that names no file");
     return;
   }
-  Require(!setting.rows.empty() && setting.rows.size() <= kMaxChoices, kSubject, 2, "rows out of their range");
-  Require(setting.lines.size() <= kMaxSheetLines, kSubject, 3, "too many lines");
+  const Table& table = setting.table;
+  Require(!table.rows.empty() && table.rows.size() <= kMaxChoices, kSubject, 2, "rows out of their range");
+  Require(table.lines.size() <= kMaxSheetLines, kSubject, 3, "too many lines");
+  const auto drawable = [&table](const ListSource& list) {
+    return list.kind == ListSource::Kind::kLookUp || list.held < table.lists.size();
+  };
   std::uint32_t shares = 0;
-  for (const SettingRow& row : setting.rows) {
-    Require(row.last_names < setting.lists.size() && row.first_names < setting.lists.size(), kSubject, 4,
+  for (const Choice& row : table.rows) {
+    Require(drawable(row.last_names) && drawable(row.first_names), kSubject, 4,
             "a row's list is no list of the setting");
-    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+    for (std::size_t a = 0; a < table.attributes.size(); ++a) {
       Require(row.profile.dice[a] >= 1 && row.profile.dice[a] <= 10 && row.bonus[a] <= 20, kSubject, 5,
               "dice or bonus out of range");
     }
@@ -49,8 +53,8 @@ void CheckSetting(std::string_view bytes) {
     shares += row.share;
   }
   Require(shares <= 65535, kSubject, 7, "the shares overflow a draw");
-  for (const SettingLine& line : setting.lines) {
-    Require(line.rolled ? line.roll.count >= 1 && line.roll.sides >= 1 : line.list < setting.lists.size(), kSubject, 8,
+  for (const SheetLine& line : table.lines) {
+    Require(line.is_roll ? line.roll.count >= 1 && line.roll.sides >= 1 : drawable(line.list), kSubject, 8,
             "a line that draws from nothing");
   }
 }

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/choices.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
+#include "generator/table.h"
 #include "lists/list_pick.h"
 #include "require.h"
 
@@ -127,7 +127,7 @@ class FixedEntries final : public SheetMaker {
  public:
   explicit FixedEntries(const std::array<std::string, 3>& lines) : lines_(lines) {}
 
-  void Pick(ListId /*list*/, Entry& entry) override {
+  void Pick(const ListSource& /*list*/, Entry& entry) override {
     entry.bytes.fill('\x85');
     SetEntry(entry, lines_.at(next_++));
   }
@@ -211,13 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FixedEntries entries(input.lines);
   Sheet sheet{};
-  MakeSheet(input.choice, entries, sheet);
+  MakeSheet(BuiltInTable(), input.choice, entries, sheet);
   sheet.numbers = input.numbers;
   sheet.hit_points = input.hit_points;
 
   // Exactly the room the caller promises, on the heap, so that a write past it is caught.
   std::vector<char> buffer(kMaxSheetBytes);
-  const std::size_t used = FormatSheet(*FindSheetFormat("json"), sheet, input.seed, input.position, buffer);
+  const std::size_t used =
+      FormatSheet(*FindSheetFormat("json"), BuiltInTable(), sheet, input.seed, input.position, buffer);
   Require(used <= buffer.size(), kSubject, 0, "more bytes than kMaxSheetBytes");
   const std::string_view out(buffer.data(), used);
   CheckRawBytes(out);
@@ -237,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(std::equal(keys.begin(), keys.end(), kKeys.begin(), kKeys.end()), kSubject, 0,
           "the keys are not the documented ones in their order");
 
-  const Choice& row = *FindChoice(input.choice);
+  const Choice& row = *FindChoice(BuiltInTable(), input.choice);
   CheckNumber(parsed, "seed", input.seed);
   CheckNumber(parsed, "sheet", input.position);
   CheckNumber(parsed, "choice", input.choice);

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 #include "console/quote.h"
+#include "generator/table.h"
 #include "list_tools/check_lists.h"
 #include "list_tools/check_setting.h"
 #include "list_tools/fix_list.h"
@@ -14,45 +15,69 @@ namespace {
 
 // What the list check needs of a setting: its name and the lists it reads from files of its own.
 CheckedSetting ForTheCheck(const Setting& setting) {
-  CheckedSetting checked{SettingHeadingName(setting), {}, {}};
-  for (const SettingList& list : setting.lists) {
-    if (list.kind != ListKind::kLookUp) {
-      checked.lists.push_back({list.path, list.kind == ListKind::kPlain, list.bytes});
-    }
+  CheckedSetting checked{SettingHeadingName(setting), {}, {}, setting.looked_up};
+  for (const SettingListFile& file : setting.files) {
+    checked.lists.push_back({file.path, file.plain, file.bytes});
   }
   return checked;
 }
 
+// The setting file this run reads: the one named, else the one found; none with --no-setting.
+std::optional<std::string> SettingPath(const Options& options) {
+  return options.no_setting ? std::nullopt : options.setting ? options.setting : FindSettingFile();
+}
+
 }  // namespace
 
+// The map of a run: the command line parsed, the run's table made (the setting's or the
+// built-in nine), then one of the four runs: mend lists, check them, prep, or the table.
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
-  const Options options = ParseCommandLine(argc, argv);
+  Options options = ParseCommandLine(argc, argv);
+  // The list tools mend the fourteen lists, whatever a setting says.
   if (!options.fix_lists.empty()) {
+    ResolveChoices(options, BuiltInTable());
     return FixLists(options.fix_lists);
   }
+  Setting setting;
+  const Table* table = &BuiltInTable();
+  HelpSetting help;
+  if (const std::optional<std::string> path = SettingPath(options)) {
+    help.refused = ReadSetting(*path, setting, options.check_lists && !options.help);
+    if (help.refused.empty()) {
+      table = &setting.table;
+      help.path = &setting.path;
+    }
+  }
+  if (options.help) {
+    ShowHelp(options, *table, help);
+  }
+  if (!help.refused.empty()) {
+    SettingError(help.refused);
+  }
+  ResolveChoices(options, *table);
+  const bool no_repeats = options.no_repeats || !table->repeats;
   SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
   if (options.check_lists) {
-    const Setting* setting = SettingInUse();
-    if (setting == nullptr) {
-      return CheckLists();
+    if (help.path == nullptr) {
+      return CheckLists(*table);
     }
-    CheckedSetting checked = ForTheCheck(*setting);
-    return CheckLists(&checked);
+    CheckedSetting checked = ForTheCheck(setting);
+    return CheckLists(*table, &checked);
   }
   if (!options.choices.empty()) {
-    return RunPrep(PrepRun{options.seed, options.choices, options.count, options.format});
+    return RunPrep(*table, PrepRun{options.seed, options.choices, options.count, options.format, no_repeats});
   }
   NightLog log;
   if (options.log) {
     if (const std::string refused = log.Open(*options.log); !refused.empty()) {
       UsageError("--log: " + Quote(*options.log, kQuotePathColumns) + ": " + refused);
     }
-    if (const Setting* setting = SettingInUse(); setting != nullptr) {
-      log.SetSetting(SettingHeadingName(*setting));
+    if (help.path != nullptr) {
+      log.SetSetting(SettingHeadingName(setting));
     }
   }
   StartProgram();
-  RunProgram(DialogueSettings{options.seed, options.log ? &log : nullptr});
+  RunProgram(*table, DialogueSettings{options.seed, options.log ? &log : nullptr, no_repeats});
   EndProgram(log.Finish());
 }

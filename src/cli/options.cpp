@@ -17,8 +17,7 @@
 #include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
-#include "generator/choices.h"
-#include "lists/list_draw.h"
+#include "generator/table.h"
 #include "lists/list_folders.h"
 #include "runtime/failure.h"
 #include "runtime/program.h"
@@ -194,8 +193,8 @@ std::string FormatTable() {
   return table;
 }
 
-std::string ChoiceTable() {
-  const std::span<const Choice> choices = AllChoices();
+std::string ChoiceTable(const Table& run_table) {
+  const std::vector<Choice>& choices = run_table.rows;
   const std::size_t rows = (choices.size() + kChoiceColumns - 1) / kChoiceColumns;
   std::string table;
   // A setting's longer words widen the columns.
@@ -215,14 +214,14 @@ std::string ChoiceTable() {
 }
 
 // The folders are this run's: the environment's, or the one --lists named before --help.
-std::string HelpText(const std::optional<std::string>& lists, const std::string& refused) {
+std::string HelpText(const std::optional<std::string>& lists, const Table& table, const HelpSetting& setting) {
   std::string text = WithNumbers(kUsage, {{"seed", kMaxSeed}, {"count", kMaxCount}});
-  text += ChoiceTable();
+  text += ChoiceTable(table);
   text += "or any: each sheet's choice drawn at random.\n\n";
-  if (const Setting* setting = SettingInUse(); setting != nullptr) {
-    text += "The choices are those of the setting\n  " + Quote(setting->path, kQuotePathColumns) + "\n\n";
-  } else if (!refused.empty()) {
-    text += "The choices are the built-in ones: the setting cannot be used:\n  " + refused + "\n\n";
+  if (setting.path != nullptr) {
+    text += "The choices are those of the setting\n  " + Quote(*setting.path, kQuotePathColumns) + "\n\n";
+  } else if (!setting.refused.empty()) {
+    text += "The choices are the built-in ones: the setting cannot be used:\n  " + setting.refused + "\n\n";
   } else {
     text +=
         "The choices are the built-in ones. A setting of your own (choices, lists,\n"
@@ -357,8 +356,8 @@ void CheckListTools(const Options& options, bool sheet_options) {
 
 }  // namespace
 
-std::uint16_t ParseChoice(std::string_view text) {
-  for (const Choice& choice : AllChoices()) {
+std::uint16_t ParseChoice(const Table& table, std::string_view text) {
+  for (const Choice& choice : table.rows) {
     if (text == choice.word || text == std::to_string(choice.number)) {
       return choice.number;
     }
@@ -374,8 +373,6 @@ void UsageError(std::string_view message) {
 
 Options ParseCommandLine(int argc, char** argv) {
   Options options;
-  bool count_given = false;
-  bool format_given = false;
   opterr = 0;
   optind = 1;
   int value = 0;
@@ -383,7 +380,9 @@ Options ParseCommandLine(int argc, char** argv) {
   while ((value = getopt_long(argc, argv, ":hVs:l:n:f:", kLongOptions.data(), nullptr)) != -1) {
     switch (value) {
       case 'h':
-        Answer(HelpText(options.lists, SetUpSetting(options.setting, options.no_setting)));
+        // Answered at once, whatever follows, as soon as the table is known.
+        options.help = true;
+        return options;
       case 'V':
         Answer(std::string(kProgramName) + " " + std::string(kProgramVersion) + "\n" + std::string(kCopyright));
       case 's': {
@@ -404,7 +403,7 @@ Options ParseCommandLine(int argc, char** argv) {
           UsageError("invalid count " + Quoted(optarg) + " (a number from 1 to " + std::to_string(kMaxCount) + ")");
         }
         options.count = *count;
-        count_given = true;
+        options.count_given = true;
         break;
       }
       case 'f': {
@@ -412,7 +411,7 @@ Options ParseCommandLine(int argc, char** argv) {
         if (options.format == nullptr) {
           UsageError("invalid format " + Quoted(optarg) + " (" + SheetFormatWords() + ")");
         }
-        format_given = true;
+        options.format_given = true;
         break;
       }
       case kLogOption:
@@ -438,6 +437,11 @@ Options ParseCommandLine(int argc, char** argv) {
       case kSettingOption:
         if (*optarg == '\0') {
           UsageError("--setting: the file name is empty");
+        }
+        // A run reads one setting: a second would quietly drop the first.
+        if (options.setting) {
+          UsageError("--setting given twice (" + Quote(*options.setting, kQuotePathColumns) + ", " +
+                     Quote(optarg, kQuotePathColumns) + "); a run reads one setting");
         }
         options.setting = optarg;
         break;
@@ -465,39 +469,43 @@ Options ParseCommandLine(int argc, char** argv) {
   if (options.check_lists && options.no_repeats) {
     UsageError("--check-lists draws nothing: it takes no --no-repeats");
   }
-  // The list tools mend and check the fourteen lists, whatever a setting says.
-  if (options.fix_lists.empty()) {
-    if (const std::string refused = SetUpSetting(options.setting, options.no_setting, options.check_lists);
-        !refused.empty()) {
-      (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + refused + "\n");
-      _exit(2);
-    }
-  }
-  if (options.no_repeats) {
-    SetNoRepeats(true);
-  }
-  const std::span<const Choice> table = AllChoices();
   for (int k = optind; k < argc; ++k) {
-    if (std::string_view(argv[k]) == kAnyWord) {
-      if (ShareTotal() == 0) {
+    options.choice_words.emplace_back(argv[k]);
+  }
+  return options;
+}
+
+void ShowHelp(const Options& options, const Table& table, const HelpSetting& setting) {
+  Answer(HelpText(options.lists, table, setting));
+}
+
+void SettingError(std::string_view refused) {
+  (void)WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(refused) + "\n");
+  _exit(kUsageStatus);
+}
+
+void ResolveChoices(Options& options, const Table& table) {
+  for (const std::string& word : options.choice_words) {
+    if (word == kAnyWord) {
+      if (table.share_total == 0) {
         UsageError("any draws by the choices' shares, and every share of the setting is 0");
       }
       options.choices.push_back(kAnyChoice);
       continue;
     }
-    const std::uint16_t choice = ParseChoice(argv[k]);
+    const std::uint16_t choice = ParseChoice(table, word);
     if (choice == 0) {
-      UsageError("invalid choice " + Quoted(argv[k]) + " (1 to " + std::to_string(table.size()) + ", a word such as " +
-                 std::string(table[std::min<std::size_t>(2, table.size() - 1)].word) + ", or any)");
+      const std::vector<Choice>& rows = table.rows;
+      UsageError("invalid choice " + Quoted(word) + " (1 to " + std::to_string(rows.size()) + ", a word such as " +
+                 rows[std::min<std::size_t>(2, rows.size() - 1)].word + ", or any)");
     }
     options.choices.push_back(choice);
   }
-  CheckListTools(options, options.seed.has_value() || count_given || format_given);
-  if (options.choices.empty() && (count_given || format_given)) {
-    UsageError(std::string(count_given ? "--count" : "--format") + " needs a CHOICE (prep mode)");
+  CheckListTools(options, options.seed.has_value() || options.count_given || options.format_given);
+  if (options.choices.empty() && (options.count_given || options.format_given)) {
+    UsageError(std::string(options.count_given ? "--count" : "--format") + " needs a CHOICE (prep mode)");
   }
   if (!options.choices.empty() && options.log) {
     UsageError("--log keeps the sheets of the menu; prep mode writes its own to standard output");
   }
-  return options;
 }

@@ -8,9 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "generator/table.h"
 #include "support/test_support.h"
 
 namespace {
+
+// A choice of the built-in nine.
+std::uint16_t ParseChoice(std::string_view text) { return ::ParseChoice(BuiltInTable(), text); }
 
 TEST(ChoiceTest, EveryChoiceParsesFromItsWordAndItsNumber) {
   const std::vector<std::string> words = {"male-human",   "female-human", "male-elf",      "female-elf", "male-dwarf",
@@ -33,11 +37,33 @@ TEST(ChoiceTest, AnythingElseIsNoChoice) {
   }
 }
 
-// Parsing: one call per test, since getopt keeps state and a refused command line exits.
-Options Parse(std::vector<std::string> words) {
+// The command line parsed alone: one call per test, since getopt keeps state and a refused
+// command line exits.
+Options ParseOnly(std::vector<std::string> words) {
   words.insert(words.begin(), "folkforge");
   testing_support::ArgumentVector argv(std::move(words));
   return ParseCommandLine(argv.size(), argv.data());
+}
+
+// Parsed, then answered or resolved against the built-in nine, as main does without a setting.
+Options Parse(std::vector<std::string> words) {
+  Options options = ParseOnly(std::move(words));
+  if (options.help) {
+    ShowHelp(options, BuiltInTable(), {});
+  }
+  ResolveChoices(options, BuiltInTable());
+  return options;
+}
+
+// The parser reads no file and knows no table: a setting named is only named, and the CHOICEs
+// stay words until the run's table is known.
+TEST(ParseCommandLineTest, ParsingReadsNothing) {
+  const Options options = ParseOnly({"--setting", "/no/such/setting.toml", "--no-repeats", "male-orc", "3"});
+  EXPECT_EQ(options.setting, "/no/such/setting.toml");
+  EXPECT_TRUE(options.no_repeats);
+  EXPECT_EQ(options.choice_words, (std::vector<std::string>{"male-orc", "3"}));
+  EXPECT_TRUE(options.choices.empty());
+  EXPECT_TRUE(ParseOnly({"-s", "1", "--help", "--bogus"}).help) << "help is answered whatever follows";
 }
 
 TEST(ParseCommandLineTest, APrepCommandLineGivesEveryField) {

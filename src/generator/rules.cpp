@@ -1,8 +1,5 @@
 #include "generator/rules.h"
 
-#include <cassert>
-
-#include "generator/choices.h"
 #include "runtime/failure.h"
 #include "runtime/random.h"
 
@@ -15,19 +12,14 @@ std::uint16_t DrawFromOne(std::uint16_t n) { return CheckedAdd(RandomBelow(n), 1
 
 }  // namespace
 
-RaceProfile ProfileForChoice(MenuChoice choice) {
-  const Choice* row = FindChoice(choice);
-  assert(row != nullptr && "only choices 1 to 9 have a profile");
-  if (row == nullptr) {
-    return {};
-  }
-  if (!row->drawn) {
-    return row->profile;
+RaceProfile ProfileForChoice(const RaceProfile& row_profile, bool drawn, std::size_t attributes) {
+  if (!drawn) {
+    return row_profile;
   }
   // The dice in attribute order, then the height range, then the weight range.
-  RaceProfile profile = row->profile;
-  for (auto& dice : profile.dice) {
-    dice = DrawFromOne(dice);
+  RaceProfile profile = row_profile;
+  for (std::size_t a = 0; a < attributes; ++a) {
+    profile.dice[a] = DrawFromOne(profile.dice[a]);
   }
   profile.height_range_inches = DrawFromOne(profile.height_range_inches);
   profile.weight_range_pounds = DrawFromOne(profile.weight_range_pounds);
@@ -43,16 +35,15 @@ void RollAttribute(std::uint16_t dice, std::uint16_t& attribute) {
   }
 }
 
-CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile) {
+CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const std::uint16_t> bonus,
+                                  std::size_t attributes) {
   CharacterRecord character{};
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+  for (std::size_t a = 0; a < attributes; ++a) {
     RollAttribute(profile.dice[a], character.attributes[a]);
   }
   // After all rolls, so a bonus never counts toward the extra die.
-  if (const Choice* row = FindChoice(choice); row != nullptr) {
-    for (std::size_t a = 0; a < kAttributeCount; ++a) {
-      character.attributes[a] = CheckedAdd(character.attributes[a], row->bonus[a]);
-    }
+  for (std::size_t a = 0; a < attributes && a < bonus.size(); ++a) {
+    character.attributes[a] = CheckedAdd(character.attributes[a], bonus[a]);
   }
   character.height_total_inches =
       CheckedAdd(CheckedMul(12, profile.height_base_feet), RandomBelow(profile.height_range_inches));

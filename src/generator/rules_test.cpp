@@ -8,10 +8,22 @@
 #include <numeric>
 #include <vector>
 
-#include "generator/choices.h"
+#include "generator/table.h"
 #include "runtime/random.h"
 
 namespace {
+
+// The built-in nine's rules by menu number.
+const Choice* FindChoice(MenuChoice choice) { return ::FindChoice(BuiltInTable(), choice); }
+
+RaceProfile ProfileForChoice(MenuChoice choice) {
+  const Choice& row = *FindChoice(choice);
+  return ::ProfileForChoice(row.profile, row.drawn, kAttributeCount);
+}
+
+CharacterRecord GenerateCharacter(MenuChoice choice, const RaceProfile& profile) {
+  return ::GenerateCharacter(profile, FindChoice(choice)->bonus, kAttributeCount);
+}
 
 // The next dice the generator will roll after SeedRandom(seed).
 std::vector<int> DiceAfterSeed(std::uint16_t seed, int count) {

@@ -7,21 +7,23 @@
 #include <cstdint>
 #include <string_view>
 
-#include "generator/choices.h"
 #include "generator/rules.h"
-#include "lists/list_pick.h"
+#include "generator/table.h"
+#include "lists/list_source.h"
+#include "lists/pick_rule.h"
 
 // One extra line as drawn: whether this sheet has it, and its value as text (a roll's too).
 struct SheetLineValue {
   bool shown;
+  bool is_number;  // a roll's: the data formats write number, not the text
   Entry value;
-  std::uint16_t rolled;  // a roll's value
+  std::int32_t number;
 };
 
 // One made character, everything a sheet shows.
 struct Sheet {
   MenuChoice choice;
-  bool named;  // choices 1 to 9: names, race and sex, freshly rolled numbers
+  bool named;  // a row of the table: names, race and sex, freshly rolled numbers
   Entry last_name;
   Entry first_name;
   std::string_view race;
@@ -29,8 +31,8 @@ struct Sheet {
   CharacterRecord numbers;  // for other choices, the previous character's
   std::uint16_t hit_points;
   Entry personality;
-  std::array<SheetLineValue, kMaxSheetLines> lines;  // in AllSheetLines order
-  std::size_t line_count;                            // this run's extra lines
+  std::array<SheetLineValue, kMaxSheetLines> lines;  // in the table's order
+  std::size_t line_count;                            // the table's extra lines
   std::size_t line_at;                               // the one being made, at its points
 };
 
@@ -56,7 +58,7 @@ class SheetMaker {
   virtual ~SheetMaker() = default;
 
   // Draws one entry of the list: the one draw of a pick.
-  virtual void Pick(ListId list, Entry& entry) = 0;
+  virtual void Pick(const ListSource& list, Entry& entry) = 0;
 
   // The sheet as far as it goes at point.
   virtual void Reached(SheetPoint /*point*/, const Sheet& /*sheet*/) {}
@@ -66,11 +68,11 @@ class SheetMaker {
   SheetMaker& operator=(SheetMaker&&) = default;
 };
 
-// Makes the sheet for a choice over the previous one: every draw of it, in the one order that
-// every way of showing a sheet shares, the extra lines last. Choices beyond the table keep the
-// previous numbers, and have only the lines that are drawn for every choice.
-void MakeSheet(MenuChoice choice, SheetMaker& maker, Sheet& sheet);
+// Makes the sheet for a choice of table over the previous one: every draw of it, in the one
+// order that every way of showing a sheet shares, the extra lines last. Choices beyond the
+// table keep the previous numbers, and have only the lines that are drawn for every choice.
+void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& sheet);
 
-// Prints the sheet for a choice over the previous one as it is made, picking from the list
-// files afresh; choices beyond 9 show the previous character's numbers.
-void PrintCharacterSheet(MenuChoice choice, Sheet& sheet);
+// Prints the sheet for a choice of table over the previous one as it is made, picking with
+// picker; choices beyond the table show the previous character's numbers.
+void PrintCharacterSheet(const Table& table, MenuChoice choice, ListPicker& picker, Sheet& sheet);

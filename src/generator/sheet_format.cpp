@@ -3,118 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <utility>
 
 #include "console/terminal_text.h"
 #include "console/utf8.h"
 #include "folkforge/version.h"
-#include "generator/choices.h"
 #include "generator/sheet.h"
 #include "generator/sheet_buffer.h"
+#include "generator/sheet_fields.h"
 #include "generator/sheet_layout.h"
+#include "generator/table.h"
 
 namespace {
 
 using Writer = SheetBuffer;
-
-// What a data field of a sheet holds.
-enum class Source : std::uint8_t {
-  kSeed,
-  kPosition,
-  kChoice,
-  kLastName,
-  kFirstName,
-  kRace,
-  kSex,
-  kHeightFeet,
-  kHeightInches,
-  kWeight,
-  kHitPoints,
-  kAttribute,
-  kPersonality,
-};
-
-// A field of the data formats: its JSON key and CSV column, and where its value comes from.
-struct Field {
-  std::string_view name;
-  Source source;
-  Attribute attribute;  // for Source::kAttribute
-};
-
-// The data formats' fields, in order: JSON's keys and CSV's header both. The attributes are
-// named as the sheet labels them.
-constexpr std::array<Field, 12 + kAttributeCount> kFields = [] {
-  std::array<Field, 12 + kAttributeCount> fields{{
-      {"seed", Source::kSeed, kIQ},
-      {"sheet", Source::kPosition, kIQ},
-      {"choice", Source::kChoice, kIQ},
-      {"last_name", Source::kLastName, kIQ},
-      {"first_name", Source::kFirstName, kIQ},
-      {"race", Source::kRace, kIQ},
-      {"sex", Source::kSex, kIQ},
-      {"height_feet", Source::kHeightFeet, kIQ},
-      {"height_inches", Source::kHeightInches, kIQ},
-      {"weight_lbs", Source::kWeight, kIQ},
-      {"hit_points", Source::kHitPoints, kIQ},
-  }};
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
-    fields[11 + a] = {kAttributeNames[a], Source::kAttribute, static_cast<Attribute>(a)};
-  }
-  fields.back() = {"personality", Source::kPersonality, kIQ};
-  return fields;
-}();
-
-// A field's value: text, or else a number.
-struct FieldValue {
-  bool is_text;
-  std::uint64_t number;
-  std::string_view text;
-};
-
-// Inlined into each field's own step, where the field is known and the switch folds away.
-[[gnu::always_inline]] inline FieldValue ValueOf(const Field& field, const Sheet& sheet, std::uint16_t seed,
-                                                 std::uint64_t position) {
-  const CharacterRecord& n = sheet.numbers;
-  const auto number = [](std::uint64_t value) { return FieldValue{false, value, {}}; };
-  const auto text = [](std::string_view value) { return FieldValue{true, 0, value}; };
-  switch (field.source) {
-    case Source::kSeed:
-      return number(seed);
-    case Source::kPosition:
-      return number(position);
-    case Source::kChoice:
-      return number(sheet.choice);
-    case Source::kLastName:
-      return text(sheet.last_name.View());
-    case Source::kFirstName:
-      return text(sheet.first_name.View());
-    case Source::kRace:
-      return text(sheet.race);
-    case Source::kSex:
-      return text(sheet.sex);
-    case Source::kHeightFeet:
-      return number(n.height_feet);
-    case Source::kHeightInches:
-      return number(n.height_inches);
-    case Source::kWeight:
-      return number(n.weight_pounds);
-    case Source::kHitPoints:
-      return number(sheet.hit_points);
-    case Source::kAttribute:
-      return number(n.attributes[field.attribute]);
-    case Source::kPersonality:
-      return text(sheet.personality.View());
-  }
-  return number(0);
-}
-
-// Calls step with each field's place in kFields as a constant, in order: a step of its own
-// for each field, in which its name and where its value comes from are known.
-template <class Step>
-void ForEachField(Step step) {
-  [&]<std::size_t... k>(std::index_sequence<k...>) { (step(std::integral_constant<std::size_t, k>{}), ...); }
-  (std::make_index_sequence<kFields.size()>{});
-}
 
 // The Markdown document opens with a comment naming the program, its version and the seed.
 constexpr std::string_view kMarkdownCommentStart = "<!-- ";
@@ -172,33 +73,43 @@ void JsonString(Writer& w, std::string_view text) {
   w.Put('"');
 }
 
-void Json(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  ForEachField([&](auto k) {
-    constexpr Field kField = kFields[k];
-    w.Put(k == 0 ? '{' : ',');
-    w.Put('"');
-    w.Put(kField.name);
-    w.Put("\":");
-    const FieldValue value = ValueOf(kField, sheet, seed, position);
-    if (value.is_text) {
-      JsonString(w, value.text);
-    } else {
-      w.Number(value.number);
-    }
-  });
-  // A setting's lines: a roll a number, a line the sheet has not null.
-  for (std::size_t k = 0; k < sheet.line_count; ++k) {
-    w.Put(",\"");
-    w.Put(AllSheetLines()[k].key);
-    w.Put("\":");
-    if (!sheet.lines[k].shown) {
-      w.Put("null");
-    } else if (AllSheetLines()[k].rolled) {
-      w.Number(sheet.lines[k].rolled);
-    } else {
-      JsonString(w, sheet.lines[k].value.View());
-    }
+// A number, with its sign when it is below 0.
+void SignedNumber(Writer& w, std::int64_t value) {
+  if (value < 0) {
+    w.Put('-');
   }
+  w.Number(value < 0 ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value));
+}
+
+// Walks the table's fields in order: each value to encode, with the format's separators.
+template <class Encode>
+void WalkFields(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                Encode encode) {
+  for (std::size_t k = 0; k < table.fields.size(); ++k) {
+    encode(w, k, table.fields[k], ValueOf(table.fields[k], sheet, seed, position));
+  }
+}
+
+// JSON Lines: a field a key; a line the sheet has not is null.
+void Json(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
+  WalkFields(w, table, sheet, seed, position,
+             [](Writer& out, std::size_t k, const SheetField& field, const FieldValue& value) {
+               out.Put(k == 0 ? '{' : ',');
+               out.Put('"');
+               out.Put(field.key);
+               out.Put("\":");
+               switch (value.kind) {
+                 case FieldValue::Kind::kText:
+                   JsonString(out, value.text);
+                   break;
+                 case FieldValue::Kind::kNumber:
+                   SignedNumber(out, value.number);
+                   break;
+                 case FieldValue::Kind::kNothing:
+                   out.Put("null");
+                   break;
+               }
+             });
   w.Put("}\n");
 }
 
@@ -236,42 +147,29 @@ void CsvField(Writer& w, std::string_view text) {
   w.Put('"');
 }
 
-void Csv(Writer& w, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  ForEachField([&](auto k) {
-    if (k != 0) {
-      w.Put(',');
-    }
-    const FieldValue value = ValueOf(kFields[k], sheet, seed, position);
-    if (value.is_text) {
-      CsvField(w, value.text);
-    } else {
-      w.Number(value.number);
-    }
-  });
-  // A setting's lines; empty where the sheet has not the line.
-  for (std::size_t k = 0; k < sheet.line_count; ++k) {
-    w.Put(',');
-    if (sheet.lines[k].shown) {
-      CsvField(w, sheet.lines[k].value.View());
-    }
-  }
+// A CSV row: a field a column; a line the sheet has not is empty.
+void Csv(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
+  WalkFields(w, table, sheet, seed, position,
+             [](Writer& out, std::size_t k, const SheetField& /*field*/, const FieldValue& value) {
+               if (k != 0) {
+                 out.Put(',');
+               }
+               if (value.kind == FieldValue::Kind::kText) {
+                 CsvField(out, value.text);
+               } else if (value.kind == FieldValue::Kind::kNumber) {
+                 SignedNumber(out, value.number);
+               }
+             });
   w.Put("\r\n");
 }
 
-// The header row: the fields' names.
-void CsvHeader(Writer& w) {
-  bool first = true;
-  for (const Field& field : kFields) {
-    if (!first) {
+// The header row: the fields' keys.
+void CsvHeader(Writer& w, const Table& table) {
+  for (std::size_t k = 0; k < table.fields.size(); ++k) {
+    if (k != 0) {
       w.Put(',');
     }
-    first = false;
-    w.Put(field.name);
-  }
-  // A setting's lines are columns after the personality.
-  for (const SheetLine& line : AllSheetLines()) {
-    w.Put(',');
-    w.Put(line.key);
+    w.Put(table.fields[k].key);
   }
   w.Put("\r\n");
 }
@@ -317,7 +215,7 @@ void LineText(Writer& w, const Entry& entry) {
 
 // One sheet a line, its numbers unpadded; entry bytes as the text format has them, but for
 // the few that a reader of the line needs escaped.
-void Line(Writer& w, const Sheet& sheet) {
+void Line(Writer& w, const Table& table, const Sheet& sheet) {
   const CharacterRecord& n = sheet.numbers;
   if (sheet.named) {
     LineText(w, sheet.last_name);
@@ -336,9 +234,9 @@ void Line(Writer& w, const Sheet& sheet) {
   w.Number(n.weight_pounds);
   w.Put(" lbs | HP ");
   w.Number(sheet.hit_points);
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+  for (std::size_t a = 0; a < table.attributes.size(); ++a) {
     w.Put(a == 0 ? " | " : " ");
-    w.Put(kAttributeNames[a]);
+    w.Put(table.attributes[a]);
     w.Put(' ');
     w.Number(n.attributes[a]);
   }
@@ -347,7 +245,7 @@ void Line(Writer& w, const Sheet& sheet) {
   for (std::size_t k = 0; k < sheet.line_count; ++k) {
     if (sheet.lines[k].shown) {
       w.Put(" | ");
-      w.Put(AllSheetLines()[k].label);
+      w.Put(table.lines[k].label);
       w.Put(": ");
       LineText(w, sheet.lines[k].value);
     }
@@ -498,7 +396,7 @@ void MarkdownText(Writer& w, std::string_view text) {
 }
 
 // A section a sheet: heading, paragraph, right-aligned table and the personality in italics.
-void Markdown(Writer& w, const Sheet& sheet) {
+void Markdown(Writer& w, const Table& table, const Sheet& sheet) {
   const CharacterRecord& n = sheet.numbers;
   w.Put("### ");
   if (sheet.named) {
@@ -520,19 +418,19 @@ void Markdown(Writer& w, const Sheet& sheet) {
   w.Put(" lbs; ");
   w.Number(sheet.hit_points);
   w.Put(" hit points\n\n|");
-  for (const std::string_view name : kAttributeNames) {
+  for (const std::string& name : table.attributes) {
     w.Put(' ');
     w.Put(name);
     w.Put(" |");
   }
   w.Put("\n|");
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+  for (std::size_t a = 0; a < table.attributes.size(); ++a) {
     w.Put("---:|");
   }
   w.Put("\n|");
-  for (const std::uint16_t value : n.attributes) {
+  for (std::size_t a = 0; a < table.attributes.size(); ++a) {
     w.Put(' ');
-    w.Number(value);
+    w.Number(n.attributes[a]);
     w.Put(" |");
   }
   w.Put("\n\n");
@@ -547,7 +445,7 @@ void Markdown(Writer& w, const Sheet& sheet) {
   for (std::size_t k = 0; k < sheet.line_count; ++k) {
     if (sheet.lines[k].shown) {
       w.Put("**");
-      MarkdownText(w, AllSheetLines()[k].label);
+      MarkdownText(w, table.lines[k].label);
       w.Put(":** ");
       MarkdownText(w, sheet.lines[k].value.View());
       w.Put("\n\n");
@@ -556,15 +454,15 @@ void Markdown(Writer& w, const Sheet& sheet) {
 }
 
 // Each format's preamble and sheet over the one writer.
-std::size_t NoPreamble(std::uint16_t /*seed*/, std::span<char> /*out*/) { return 0; }
+std::size_t NoPreamble(const Table& /*table*/, std::uint16_t /*seed*/, std::span<char> /*out*/) { return 0; }
 
-std::size_t CsvPreamble(std::uint16_t /*seed*/, std::span<char> out) {
+std::size_t CsvPreamble(const Table& table, std::uint16_t /*seed*/, std::span<char> out) {
   Writer w(out);
-  CsvHeader(w);
+  CsvHeader(w, table);
   return w.Used();
 }
 
-std::size_t MarkdownPreamble(std::uint16_t seed, std::span<char> out) {
+std::size_t MarkdownPreamble(const Table& /*table*/, std::uint16_t seed, std::span<char> out) {
   Writer w(out);
   w.Put(kMarkdownCommentStart);
   w.Put(kProgramName);
@@ -576,31 +474,36 @@ std::size_t MarkdownPreamble(std::uint16_t seed, std::span<char> out) {
   return w.Used();
 }
 
-std::size_t TextSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
-  return SheetText(sheet, out);
+std::size_t TextSheet(const Table& table, const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/,
+                      std::span<char> out) {
+  return SheetText(table, sheet, out);
 }
 
-std::size_t JsonSheet(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out) {
+std::size_t JsonSheet(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                      std::span<char> out) {
   Writer w(out);
-  Json(w, sheet, seed, position);
+  Json(w, table, sheet, seed, position);
   return w.Used();
 }
 
-std::size_t CsvSheet(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out) {
+std::size_t CsvSheet(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                     std::span<char> out) {
   Writer w(out);
-  Csv(w, sheet, seed, position);
+  Csv(w, table, sheet, seed, position);
   return w.Used();
 }
 
-std::size_t LineSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
+std::size_t LineSheet(const Table& table, const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/,
+                      std::span<char> out) {
   Writer w(out);
-  Line(w, sheet);
+  Line(w, table, sheet);
   return w.Used();
 }
 
-std::size_t MarkdownSheet(const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/, std::span<char> out) {
+std::size_t MarkdownSheet(const Table& table, const Sheet& sheet, std::uint16_t /*seed*/, std::uint64_t /*position*/,
+                          std::span<char> out) {
   Writer w(out);
-  Markdown(w, sheet);
+  Markdown(w, table, sheet);
   return w.Used();
 }
 
@@ -637,11 +540,11 @@ std::string SheetFormatWords() {
   return words;
 }
 
-std::size_t FormatPreamble(const SheetFormat& format, std::uint16_t seed, std::span<char> out) {
-  return format.preamble(seed, out);
+std::size_t FormatPreamble(const SheetFormat& format, const Table& table, std::uint16_t seed, std::span<char> out) {
+  return format.preamble(table, seed, out);
 }
 
-std::size_t FormatSheet(const SheetFormat& format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
-                        std::span<char> out) {
-  return format.sheet(sheet, seed, position, out);
+std::size_t FormatSheet(const SheetFormat& format, const Table& table, const Sheet& sheet, std::uint16_t seed,
+                        std::uint64_t position, std::span<char> out) {
+  return format.sheet(table, sheet, seed, position, out);
 }

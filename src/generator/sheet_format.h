@@ -9,6 +9,7 @@
 #include <string_view>
 
 struct Sheet;
+struct Table;
 
 // A way prep mode writes its sheets: everything the program knows of a format, in one row.
 struct SheetFormat {
@@ -16,10 +17,11 @@ struct SheetFormat {
   std::string_view help;  // what --help says of it
   // What a run writes before its first sheet (a header row, a document comment naming the
   // seed), into out, which holds at least kMaxSheetBytes; returns the bytes written.
-  std::size_t (*preamble)(std::uint16_t seed, std::span<char> out);
+  std::size_t (*preamble)(const Table& table, std::uint16_t seed, std::span<char> out);
   // One sheet into out, which holds at least kMaxSheetBytes; returns the bytes written. seed
   // and position (1-based, within the run) are fields of the data formats.
-  std::size_t (*sheet)(const Sheet& sheet, std::uint16_t seed, std::uint64_t position, std::span<char> out);
+  std::size_t (*sheet)(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                       std::span<char> out);
 };
 
 // The most bytes one sheet takes in any format, a setting's eight extra lines of escaped
@@ -35,9 +37,9 @@ const SheetFormat* FindSheetFormat(std::string_view word);
 // The formats' words as a refusal names them: "text, json, csv, line or markdown".
 std::string SheetFormatWords();
 
-// The preamble of format for a run with seed, into out; returns the bytes written.
-std::size_t FormatPreamble(const SheetFormat& format, std::uint16_t seed, std::span<char> out);
+// The preamble of format for a run of table with seed, into out; returns the bytes written.
+std::size_t FormatPreamble(const SheetFormat& format, const Table& table, std::uint16_t seed, std::span<char> out);
 
-// The sheet in format, into out; returns the bytes written.
-std::size_t FormatSheet(const SheetFormat& format, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
-                        std::span<char> out);
+// The sheet of table in format, into out; returns the bytes written.
+std::size_t FormatSheet(const SheetFormat& format, const Table& table, const Sheet& sheet, std::uint16_t seed,
+                        std::uint64_t position, std::span<char> out);

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "generator/choices.h"
 #include "generator/sheet.h"
+#include "generator/table.h"
 #include "lists/list_folders.h"
+#include "lists/list_picker.h"
 #include "runtime/random.h"
 #include "support/test_support.h"
 
@@ -70,12 +71,12 @@ Sheet SheetWith(const std::string& last, const std::string& first, const std::st
 
 std::string Formatted(const SheetFormat& format, const Sheet& sheet) {
   std::array<char, kMaxSheetBytes> out{};
-  return {out.data(), FormatSheet(format, sheet, 42, 7, out)};
+  return {out.data(), FormatSheet(format, BuiltInTable(), sheet, 42, 7, out)};
 }
 
 std::string Preamble(const SheetFormat& format, std::uint16_t seed = 42) {
   std::array<char, kMaxSheetBytes> out{};
-  return {out.data(), FormatPreamble(format, seed, out)};
+  return {out.data(), FormatPreamble(format, BuiltInTable(), seed, out)};
 }
 
 TEST(FormatSheetTest, JsonEscapesEveryControlCharacterAndNothingElse) {
@@ -320,8 +321,9 @@ TEST(FormatSheetTest, TextIsTheScreenSheetWithLineFeeds) {
   SetListFolders({dir.path()});
   SeedRandom(2024);
   Sheet made{};
+  ListPicker picker({}, false, ListPicker::Lookups::kAfresh);
   for (const MenuChoice choice : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 4}) {
-    std::string screen = CaptureStdout([&] { PrintCharacterSheet(choice, made); });
+    std::string screen = CaptureStdout([&] { PrintCharacterSheet(BuiltInTable(), choice, picker, made); });
     for (std::size_t at = 0; (at = screen.find("\r\n", at)) != std::string::npos;) {
       screen.erase(at, 1);
     }
@@ -337,15 +339,18 @@ namespace {
 // The largest sheet a setting can make: the longest race and sex of quotes, eight lines of the
 // longest labels, every entry 80 DEL bytes (six bytes each escaped): it fits in every format.
 TEST(FormatSheetTest, ASettingsLargestSheetFitsInEveryFormat) {
-  std::vector<SheetLine> lines;
-  lines.reserve(kMaxSheetLines);
+  Table table = BuiltInTable();
   const std::array<std::string, kMaxSheetLines> labels = {
       "A234567890123456789B", "C234567890123456789D", "E234567890123456789F", "G234567890123456789H",
       "I234567890123456789J", "K234567890123456789L", "M234567890123456789N", "O234567890123456789P"};
   for (const std::string& label : labels) {
-    lines.push_back({label, label, false, ListId::kPersonality, {}, 0x1FF});
+    SheetLine line;
+    line.label = label;
+    line.key = label;
+    line.list = LookedUp(ListId::kPersonality);
+    table.lines.push_back(line);
   }
-  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, lines);
+  FinishTable(table);
   const std::string worst(kEntryCapacity, '\x7F');
   const std::string quotes(40, '"');
   Sheet sheet = SheetWith(worst, worst, worst);
@@ -358,10 +363,9 @@ TEST(FormatSheetTest, ASettingsLargestSheetFitsInEveryFormat) {
   }
   for (const SheetFormat& format : SheetFormats()) {
     std::vector<char> out(2 * kMaxSheetBytes);
-    EXPECT_LE(FormatSheet(format, sheet, 65535, 4294967295U, out), kMaxSheetBytes) << format.word;
-    EXPECT_LE(FormatPreamble(format, 65535, out), kMaxSheetBytes) << format.word;
+    EXPECT_LE(FormatSheet(format, table, sheet, 65535, 4294967295U, out), kMaxSheetBytes) << format.word;
+    EXPECT_LE(FormatPreamble(format, table, 65535, out), kMaxSheetBytes) << format.word;
   }
-  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
 }
 
 }  // namespace

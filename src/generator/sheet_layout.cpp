@@ -9,34 +9,35 @@
 
 namespace {
 
-// "IQ: " and the others, made from the attribute names.
-struct Label {
-  std::array<char, 8> bytes;
-  std::size_t length;
-};
-
-constexpr std::array<Label, kAttributeCount> kAttributeLabels = [] {
-  std::array<Label, kAttributeCount> labels{};
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
-    Label& label = labels[a];
-    for (const char ch : kAttributeNames[a]) {
-      label.bytes[label.length++] = ch;
-    }
-    label.bytes[label.length++] = ':';
-    label.bytes[label.length++] = ' ';
-  }
-  return labels;
-}();
-
 // The labels of the lines that hold entries; a list checker measures them too.
 constexpr std::string_view kNameLabel = "NAME: ";
 constexpr std::string_view kNameSeparator = ", ";
 constexpr std::string_view kPersonalityLabel = "PERSONALITY: ";
 
+// Every label the sheet itself shows, without its ": ".
+constexpr std::array<std::string_view, 8> kLabels{"NAME",   "RACE",      "SEX",         "HEIGHT",
+                                                  "WEIGHT", "HITPOINTS", "PERSONALITY", "NOTE"};
+
+// "IQ: " and the others: an attribute's name and its ": ", in one piece as the screen writes it.
+struct AttributeLabel {
+  std::array<char, 16> bytes{};
+  std::size_t length = 0;
+
+  explicit AttributeLabel(std::string_view name) {
+    for (const char ch : name.substr(0, bytes.size() - 2)) {
+      bytes[length++] = ch;
+    }
+    bytes[length++] = ':';
+    bytes[length++] = ' ';
+  }
+
+  [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
+};
+
 // The fixed text of the sheet at point. A sink takes text, entries, numbers with a width,
 // and line ends.
 template <class Sink>
-void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
+void LayOutPart(const Table& table, SheetPoint point, const Sheet& sheet, Sink& sink) {
   const CharacterRecord& numbers = sheet.numbers;
   switch (point) {
     case SheetPoint::kStart:
@@ -70,8 +71,8 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
       sink.Put("HITPOINTS: ");
       sink.Number(sheet.hit_points, 2);
       sink.LineEnd();
-      for (std::size_t a = 0; a < kAttributeCount; ++a) {
-        sink.Put(std::string_view(kAttributeLabels[a].bytes.data(), kAttributeLabels[a].length));
+      for (std::size_t a = 0; a < table.attributes.size(); ++a) {
+        sink.Put(AttributeLabel(table.attributes[a]).View());
         sink.Number(numbers.attributes[a], 2);
         sink.LineEnd();
       }
@@ -81,12 +82,12 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
       sink.LineEnd();
       break;
     case SheetPoint::kBeforeLine:
-      sink.Put(AllSheetLines()[sheet.line_at].label);
+      sink.Put(table.lines[sheet.line_at].label);
       sink.Put(": ");
       break;
     case SheetPoint::kAfterLine:
       // A list's entry is shown as it is drawn; a roll's value only here.
-      if (AllSheetLines()[sheet.line_at].rolled) {
+      if (table.lines[sheet.line_at].is_roll) {
         sink.Put(sheet.lines[sheet.line_at].value);
       }
       sink.LineEnd();
@@ -100,27 +101,27 @@ void LayOutPart(SheetPoint point, const Sheet& sheet, Sink& sink) {
 // The whole sheet: its points with the entries drawn between them, in MakeSheet's order, and
 // each extra line of it whole.
 template <class Sink>
-void LayOutSheet(const Sheet& sheet, Sink& sink) {
-  LayOutPart(SheetPoint::kStart, sheet, sink);
+void LayOutSheet(const Table& table, const Sheet& sheet, Sink& sink) {
+  LayOutPart(table, SheetPoint::kStart, sheet, sink);
   if (sheet.named) {
     sink.Put(sheet.last_name);
-    LayOutPart(SheetPoint::kBetweenNames, sheet, sink);
+    LayOutPart(table, SheetPoint::kBetweenNames, sheet, sink);
     sink.Put(sheet.first_name);
   }
-  LayOutPart(SheetPoint::kBeforeNumbers, sheet, sink);
-  LayOutPart(SheetPoint::kAfterNumbers, sheet, sink);
-  LayOutPart(SheetPoint::kBeforePersonality, sheet, sink);
+  LayOutPart(table, SheetPoint::kBeforeNumbers, sheet, sink);
+  LayOutPart(table, SheetPoint::kAfterNumbers, sheet, sink);
+  LayOutPart(table, SheetPoint::kBeforePersonality, sheet, sink);
   sink.Put(sheet.personality);
-  LayOutPart(SheetPoint::kAfterPersonality, sheet, sink);
+  LayOutPart(table, SheetPoint::kAfterPersonality, sheet, sink);
   for (std::size_t k = 0; k < sheet.line_count; ++k) {
     if (sheet.lines[k].shown) {
-      sink.Put(AllSheetLines()[k].label);
+      sink.Put(table.lines[k].label);
       sink.Put(": ");
       sink.Put(sheet.lines[k].value);
       sink.LineEnd();
     }
   }
-  LayOutPart(SheetPoint::kEnd, sheet, sink);
+  LayOutPart(table, SheetPoint::kEnd, sheet, sink);
 }
 
 // The screen: every piece goes out the moment it is known.
@@ -143,19 +144,21 @@ struct TextSink {
 
 }  // namespace
 
-void ShowSheetPart(SheetPoint point, const Sheet& sheet) {
+void ShowSheetPart(const Table& table, SheetPoint point, const Sheet& sheet) {
   ScreenSink sink;
-  LayOutPart(point, sheet, sink);
+  LayOutPart(table, point, sheet, sink);
 }
 
 void ShowSheetEntry(const Entry& entry) { ScreenSink::Put(entry); }
 
-std::size_t SheetText(const Sheet& sheet, std::span<char> out) {
+std::size_t SheetText(const Table& table, const Sheet& sheet, std::span<char> out) {
   SheetBuffer buffer(out);
   TextSink sink{buffer};
-  LayOutSheet(sheet, sink);
+  LayOutSheet(table, sheet, sink);
   return buffer.Used();
 }
+
+std::span<const std::string_view> SheetLabels() { return kLabels; }
 
 std::size_t NameLineOwnColumns() { return kNameLabel.size() + kNameSeparator.size(); }
 

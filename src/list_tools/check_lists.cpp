@@ -16,8 +16,8 @@
 
 #include "console/quote.h"
 #include "console/write_all.h"
-#include "generator/choices.h"
 #include "generator/sheet_layout.h"
+#include "generator/table.h"
 #include "list_tools/check_setting.h"
 #include "list_tools/list_text.h"
 #include "lists/list_draw.h"
@@ -165,18 +165,19 @@ Measured Widest(const std::vector<Measured>& entries) {
 
 // The NAME line is the sheet's longest. Every name that, drawn with the other list's widest,
 // makes it too wide is named, as the longer part of that pair: the one to shorten.
-void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
+void NamePairProblems(const Table& table, std::map<std::string_view, FoundList*>& by_name) {
   std::map<std::string_view, std::vector<Measured>> entries;
   for (const auto& [name, list] : by_name) {
     entries[name] = MeasuredEntries(*list);
   }
   std::map<std::pair<std::string_view, std::size_t>, bool> reported;
-  for (const Choice& choice : AllChoices()) {
+  for (const Choice& choice : table.rows) {
     // A setting's own lists are checked with the setting.
-    if (IsOwnList(choice.last_name) || IsOwnList(choice.first_name)) {
+    if (choice.last_names.kind != ListSource::Kind::kLookUp || choice.first_names.kind != ListSource::Kind::kLookUp) {
       continue;
     }
-    const std::array<std::string_view, 2> parts = {ListFileName(choice.last_name), ListFileName(choice.first_name)};
+    const std::array<std::string_view, 2> parts = {ListFileName(choice.last_names.built_in),
+                                                   ListFileName(choice.first_names.built_in)};
     for (std::size_t side = 0; side < parts.size(); ++side) {
       const std::string_view other_list = parts[1 - side];
       const Measured other = Widest(entries.at(other_list));
@@ -205,7 +206,7 @@ void NamePairProblems(std::map<std::string_view, FoundList*>& by_name) {
 
 }  // namespace
 
-int CheckLists(const CheckedSetting* setting) {
+int CheckLists(const Table& table, const CheckedSetting* setting) {
   std::vector<FoundList> lists;
   for (std::size_t k = 0; k < kListCount; ++k) {
     const std::string_view name = ListFileName(static_cast<ListId>(k));
@@ -225,7 +226,7 @@ int CheckLists(const CheckedSetting* setting) {
       list.problems.push_back({0, "too large to check in the memory this run may use; is it the list it should be?"});
     }
   }
-  NamePairProblems(by_name);
+  NamePairProblems(table, by_name);
   std::string report;
   std::size_t with_problems = 0;
   for (FoundList& list : lists) {

@@ -3,8 +3,9 @@
 #pragma once
 
 struct CheckedSetting;
+struct Table;
 
 // Checks the lists in the folders the lookup uses now, and those of the run's setting when
 // given, and writes the report to standard output; returns 0 when no list has a problem, 1
 // when one has.
-int CheckLists(const CheckedSetting* setting = nullptr);
+int CheckLists(const Table& table, const CheckedSetting* setting = nullptr);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lists/list_names.h"
+
 // What the check needs of a setting, handed down by main.
 struct CheckedSetting {
   // One list the setting reads from a file of its own.
@@ -17,6 +19,7 @@ struct CheckedSetting {
   std::string path;  // as a report shows it
   std::string name;
   std::vector<List> lists;
+  std::vector<ListId> looked_up;  // the fourteen it draws from through the lookup
 };
 
 // The setting's part of the report; adds to with_problems the lists that have one, and to

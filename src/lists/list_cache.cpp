@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "lists/list_draw.h"
 #include "lists/text_file.h"
 
 const ReadList& ListCache::Read(ListId id) {
@@ -14,11 +13,7 @@ const ReadList& ListCache::Read(ListId id) {
   return lists_[k];
 }
 
-void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
-  if (IsOwnList(id)) {
-    PickOwnList(id, entry);
-    return;
-  }
+void ListCache::Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher* watcher) {
   const auto k = static_cast<std::size_t>(id);
   assert(k < lists_.size());
   const ReadList* list = &lists_[k];
@@ -28,5 +23,5 @@ void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
     }
     list = &Read(id);
   }
-  TakeEntry(*list, DrawLine(id, list->count), entry);
+  TakeEntry(*list, draws.Draw(k, list->count), entry);
 }

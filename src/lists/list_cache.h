@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "lists/list_draw.h"
 #include "lists/list_names.h"
 #include "lists/list_pick.h"
 #include "lists/read_list.h"
@@ -28,10 +29,9 @@ class ListReadWatcher {
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:
-  // Draws one entry of list id, reading the list on its first use (watcher, when given, is
-  // told just before): the same one draw, and the same entry, as a pick from the file. A list
-  // held in memory since the start is picked from there.
-  void Pick(ListId id, Entry& entry, ListReadWatcher* watcher = nullptr);
+  // Draws one entry of list id by draws, reading the list on its first use (watcher, when
+  // given, is told just before): the same one draw, and the same entry, as a pick from the file.
+  void Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher* watcher = nullptr);
 
  private:
   // Reads list id from its file into its slot.

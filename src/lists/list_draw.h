@@ -1,29 +1,28 @@
-// The one draw of every pick, with or without repeats, and the lists a setting holds in memory,
-// each named by a ListId from kListCount on.
+// The one draw of every pick, with or without repeats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "lists/list_names.h"
-#include "lists/pick_rule.h"
-#include "lists/read_list.h"
+// One run's draws of list lines: without repeats, each list's own shuffled order, so that no
+// entry comes again before every entry of that list has.
+class LineDraws {
+ public:
+  // Draws for lists lists (their DrawKey places), with or without repeats.
+  LineDraws(std::size_t lists, bool no_repeats);
 
-// From now on no entry of a list is drawn again before every entry of it has been; set once
-// by main before anything is drawn.
-void SetNoRepeats(bool on);
+  // The line to take of list, which has count entries: DrawListLine's one draw, or with no
+  // repeats that same one draw taking the next line of the list's own shuffled order.
+  std::uint16_t Draw(std::size_t list, std::int16_t count);
 
-// The line to take of list, which has count entries: DrawListLine's one draw, or with no
-// repeats that same one draw taking the next line of the list's own shuffled order.
-std::uint16_t DrawLine(ListId list, std::int16_t count);
+ private:
+  // One list's order without repeats: its lines, the first `drawn` of them already given.
+  struct Order {
+    std::vector<std::uint16_t> lines;
+    std::uint16_t drawn = 0;
+  };
 
-// Keeps list for the whole run; returns the id it is picked by.
-ListId AddOwnList(ReadList list);
-
-// True for an id that AddOwnList gave.
-bool IsOwnList(ListId list);
-
-// A list that AddOwnList keeps.
-const ReadList& OwnList(ListId list);
-
-// Draws one entry of a list held in memory.
-void PickOwnList(ListId list, Entry& entry);
+  bool no_repeats_;
+  std::vector<Order> orders_;
+};

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "console/token.h"
-#include "lists/list_draw.h"
 #include "lists/text_file.h"
 #include "runtime/failure.h"
 
@@ -74,13 +73,7 @@ void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entr
   PickFromFile(name, entry, drawn, DrawListLine);
 }
 
-void PickListEntry(ListId list, Entry& entry, void (*drawn)(const Entry&)) {
-  if (IsOwnList(list)) {
-    PickOwnList(list, entry);
-    if (drawn != nullptr) {
-      drawn(entry);
-    }
-    return;
-  }
-  PickFromFile(ListFileName(list), entry, drawn, [list](std::int16_t count) { return DrawLine(list, count); });
+void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&), LineDraws& draws,
+                   std::size_t key) {
+  PickFromFile(name, entry, drawn, [&draws, key](std::int16_t count) { return draws.Draw(key, count); });
 }

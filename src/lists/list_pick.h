@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lists/list_names.h"
+#include "lists/list_draw.h"
 #include "lists/pick_rule.h"
 
 // What a run reads from a list: the count as a pick takes it, and what each draw gives.
@@ -30,6 +30,6 @@ ListReading ReadListAsARun(std::string_view bytes);
 // called with it before the file is closed, so that a close that fails finds it shown.
 void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&) = nullptr);
 
-// Draws one entry of a list by its id: one of the fourteen files, opened afresh, or a list
-// held in memory; with no repeats, the list's next line. drawn as above.
-void PickListEntry(ListId list, Entry& entry, void (*drawn)(const Entry&) = nullptr);
+// The same pick with its line drawn by draws for the list at key: with no repeats, the list's
+// next line.
+void PickListEntry(std::string_view name, Entry& entry, void (*drawn)(const Entry&), LineDraws& draws, std::size_t key);

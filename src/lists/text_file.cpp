@@ -277,3 +277,25 @@ int ReadRest(int fd, std::string& bytes) {
     }
   }
 }
+
+std::string ReadWholeFile(const std::string& path, std::string& bytes) {
+  int fd = -1;
+  // Not waiting: a FIFO would hold the run up.
+  while ((fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) {
+    return std::strerror(errno);
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
+  }
+  bytes.clear();
+  const int error = static_cast<std::size_t>(info.st_size) > kMaxListBytes ? EFBIG : ReadRest(fd, bytes);
+  close(fd);
+  if (error == EFBIG) {
+    return "is larger than " + std::to_string(kMaxListBytes >> 20U) + " MiB";
+  }
+  return error == 0 ? std::string() : std::strerror(error);
+}

@@ -50,5 +50,9 @@ inline constexpr std::size_t kMaxListBytes = std::size_t{16} << 20U;
 // or EFBIG when the file holds more than kMaxListBytes.
 int ReadRest(int fd, std::string& bytes);
 
+// Reads the regular file at path whole into bytes; "" or why it cannot be read: the system's
+// reason, "is a folder, not a file", "is not a regular file" or "is larger than 16 MiB".
+std::string ReadWholeFile(const std::string& path, std::string& bytes);
+
 // Closes the file. Does not return when the close fails.
 void CloseTextFile(TextFile file);

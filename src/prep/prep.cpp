@@ -7,9 +7,10 @@
 #include <span>
 
 #include "console/terminal_text.h"
-#include "generator/choices.h"
 #include "generator/sheet.h"
+#include "generator/table.h"
 #include "lists/list_cache.h"
+#include "lists/list_picker.h"
 #include "prep/output.h"
 #include "runtime/clock.h"
 #include "runtime/failure.h"
@@ -22,10 +23,11 @@ namespace {
 // that a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker, public ListReadWatcher {
  public:
-  explicit PrepSheet(PrepOutput& output) : output_(output) {}
+  PrepSheet(PrepOutput& output, const Table& table, bool no_repeats)
+      : output_(output), lists_(table.lists, no_repeats, ListPicker::Lookups::kReadOnce) {}
 
-  void Pick(ListId list, Entry& entry) override {
-    lists_.Pick(list, entry, this);
+  void Pick(const ListSource& list, Entry& entry) override {
+    lists_.Pick(list, entry, nullptr, this);
     // Sheets read at a terminal show list text, never its controls.
     if (to_terminal_) {
       entry.length = TerminalSafeText(entry.View(), entry.bytes);
@@ -36,13 +38,13 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
 
  private:
   PrepOutput& output_;
-  ListCache lists_;
+  ListPicker lists_;
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
 };
 
 }  // namespace
 
-int RunPrep(const PrepRun& run) {
+int RunPrep(const Table& table, const PrepRun& run) {
   // Like any filter: a reader that goes away ends the run.
   (void)signal(SIGPIPE, SIG_DFL);
   // A break still ends the run, but never inside a sheet.
@@ -52,17 +54,17 @@ int RunPrep(const PrepRun& run) {
   const std::uint16_t seed = run.seed ? *run.seed : SystemRandomSeed().value_or(SeedForTime(ReadTimeOfDay()));
   SeedRandom(seed);
   PrepOutput output;
-  output.Keep(FormatPreamble(*run.format, seed, output.Room(kMaxSheetBytes)));
-  PrepSheet maker(output);
+  output.Keep(FormatPreamble(*run.format, table, seed, output.Room(kMaxSheetBytes)));
+  PrepSheet maker(output, table, run.no_repeats);
   Sheet sheet{};
   std::uint64_t position = 0;
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       // any's draw comes first, from the same generator, so the seed makes the crowd again.
-      const MenuChoice made = choice == kAnyChoice ? DrawAnyChoice() : choice;
-      MakeSheet(made, maker, sheet);
+      const MenuChoice made = choice == kAnyChoice ? DrawAnyChoice(table) : choice;
+      MakeSheet(table, made, maker, sheet);
       // Only after the sheet is made: its picks may write out what was gathered.
-      output.Keep(FormatSheet(*run.format, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
+      output.Keep(FormatSheet(*run.format, table, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
     }
   }
   output.Finish();

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "generator/choices.h"
+#include "generator/table.h"
 #include "lists/list_names.h"
 #include "setting/setting.h"
 
@@ -45,7 +45,8 @@ constexpr std::string_view kTail =
     "# label = \"AGE\"\n"
     "# roll = \"2d6+16\"\n";
 
-std::string Quoted(std::string_view text) {
+// A TOML basic string of text.
+std::string TomlText(std::string_view text) {
   std::string quoted = "\"";
   for (const char ch : text) {
     if (ch == '"' || ch == '\\') {
@@ -56,15 +57,15 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string Attributes(const std::array<std::uint16_t, kAttributeCount>& values, bool all) {
+std::string Attributes(const Table& table, const std::array<std::uint16_t, kMaxAttributes>& values, bool all) {
   std::string text = "{";
   bool first = true;
-  for (std::size_t a = 0; a < kAttributeCount; ++a) {
+  for (std::size_t a = 0; a < table.attributes.size(); ++a) {
     if (!all && values[a] == 0) {
       continue;
     }
     text += first ? " " : ", ";
-    text += std::string(kAttributeNames[a]) + " = " + std::to_string(values[a]);
+    text += table.attributes[a] + " = " + std::to_string(values[a]);
     first = false;
   }
   return text + " }";
@@ -74,22 +75,23 @@ std::string Attributes(const std::array<std::uint16_t, kAttributeCount>& values,
 
 std::string PrintedSetting() {
   std::string text(kHead);
-  for (const Choice& choice : BuiltInChoices()) {
+  const Table& table = BuiltInTable();
+  for (const Choice& choice : table.rows) {
     const RaceProfile& profile = choice.profile;
     text += "\n[[choice]]\n";
-    text += "word = " + Quoted(choice.word) + "\n";
-    text += "label = " + Quoted(choice.label) + "\n";
-    text += "race = " + Quoted(choice.race) + "\n";
-    text += "sex = " + Quoted(choice.sex) + "\n";
-    text += "last_names = " + Quoted(ListFileName(choice.last_name)) + "\n";
-    text += "first_names = " + Quoted(ListFileName(choice.first_name)) + "\n";
-    text += "dice = " + Attributes(profile.dice, true) + "\n";
+    text += "word = " + TomlText(choice.word) + "\n";
+    text += "label = " + TomlText(choice.label) + "\n";
+    text += "race = " + TomlText(choice.race) + "\n";
+    text += "sex = " + TomlText(choice.sex) + "\n";
+    text += "last_names = " + TomlText(ListFileName(choice.last_names.built_in)) + "\n";
+    text += "first_names = " + TomlText(ListFileName(choice.first_names.built_in)) + "\n";
+    text += "dice = " + Attributes(table, profile.dice, true) + "\n";
     text += "height = { feet = " + std::to_string(profile.height_base_feet) +
             ", range = " + std::to_string(profile.height_range_inches) + " }\n";
     text += "weight = { base = " + std::to_string(profile.weight_base_pounds) +
             ", range = " + std::to_string(profile.weight_range_pounds) + " }\n";
-    if (Attributes(choice.bonus, false) != "{ }") {
-      text += "bonus = " + Attributes(choice.bonus, false) + "\n";
+    if (Attributes(table, choice.bonus, false) != "{ }") {
+      text += "bonus = " + Attributes(table, choice.bonus, false) + "\n";
     }
     if (choice.drawn) {
       text += "drawn = true   # the dice and ranges above are the tops of draws from 1\n";

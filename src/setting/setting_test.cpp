@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lists/list_draw.h"
-#include "lists/list_draw_testing.h"
+#include "lists/read_list.h"
 #include "support/test_support.h"
 
 namespace {
@@ -56,42 +55,43 @@ TEST_F(SettingTest, AFullRowIsReadWithItsPlainLists) {
                  "[[line]]\nlabel = \"Occupation\"\nlist = \"first.txt\"\n[[line]]\nlabel = \"age\"\nroll = \"2d6-1\"\n"
                  "choices = [\"male-halfling\"]\n"),
             "");
-  ASSERT_EQ(setting.rows.size(), 1U);
-  const SettingRow& row = setting.rows[0];
+  const Table& table = setting.table;
+  ASSERT_EQ(table.rows.size(), 1U);
+  const Choice& row = table.rows[0];
   EXPECT_EQ(row.word, "male-halfling");
   EXPECT_EQ(row.profile.dice[kPP], 4);
   EXPECT_EQ(row.profile.height_base_feet, 2);
   EXPECT_EQ(row.profile.weight_range_pounds, 30);
   EXPECT_EQ(row.bonus[kPE], 2);
   EXPECT_EQ(row.share, 3);
-  const SettingList& last = setting.lists.at(row.last_names);
-  EXPECT_EQ(last.kind, ListKind::kPlain);
-  EXPECT_EQ(last.read.count, 3);
+  ASSERT_EQ(row.last_names.kind, ListSource::Kind::kHeld);
+  EXPECT_EQ(table.lists.at(row.last_names.held).read.count, 3);
   // The line's list is the first names' list, read once.
-  ASSERT_EQ(setting.lines.size(), 2U);
-  EXPECT_EQ(setting.lines[0].label, "OCCUPATION");
-  EXPECT_EQ(setting.lines[0].key, "occupation");
-  EXPECT_EQ(setting.lines[0].list, row.first_names);
-  EXPECT_EQ(setting.lines[1].roll.count, 2);
-  EXPECT_EQ(setting.lines[1].roll.modifier, -1);
-  EXPECT_EQ(setting.lines[1].choices, 1);
+  ASSERT_EQ(table.lines.size(), 2U);
+  EXPECT_EQ(table.lines[0].label, "OCCUPATION");
+  EXPECT_EQ(table.lines[0].key, "occupation");
+  EXPECT_EQ(table.lines[0].list, row.first_names);
+  EXPECT_EQ(table.lists.size(), 2U);
+  EXPECT_EQ(table.lines[1].roll.count, 2);
+  EXPECT_EQ(table.lines[1].roll.modifier, -1);
+  EXPECT_EQ(table.lines[1].choices, 1);
 }
 
 TEST_F(SettingTest, AUseRowIsTheBuiltInChoiceWithWhatItChanges) {
   ASSERT_EQ(Read("[[choice]]\nuse = \"male-elf\"\nshare = 7\n[[choice]]\nuse = \"female-dwarf\"\nword = \"dwarf\"\n"
                  "bonus = { IQ = 1 }\ndice = { PS = 6 }\n"),
             "");
-  ASSERT_EQ(setting.rows.size(), 2U);
-  EXPECT_EQ(setting.rows[0].word, "male-elf");
-  EXPECT_EQ(setting.rows[0].share, 7);
-  EXPECT_EQ(setting.rows[0].bonus[kIQ], 1);
-  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).kind, ListKind::kLookUp);
-  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).built_in, ListId::kElfGuy);
-  EXPECT_EQ(setting.rows[1].word, "dwarf");
-  EXPECT_EQ(setting.rows[1].profile.dice[kPS], 6);
-  EXPECT_EQ(setting.rows[1].profile.dice[kIQ], 3);
-  EXPECT_EQ(setting.rows[1].bonus[kPS], 2);
-  EXPECT_EQ(setting.rows[1].bonus[kIQ], 1);
+  const std::vector<Choice>& rows = setting.table.rows;
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].word, "male-elf");
+  EXPECT_EQ(rows[0].share, 7);
+  EXPECT_EQ(rows[0].bonus[kIQ], 1);
+  EXPECT_EQ(rows[0].first_names, LookedUp(ListId::kElfGuy));
+  EXPECT_EQ(rows[1].word, "dwarf");
+  EXPECT_EQ(rows[1].profile.dice[kPS], 6);
+  EXPECT_EQ(rows[1].profile.dice[kIQ], 3);
+  EXPECT_EQ(rows[1].bonus[kPS], 2);
+  EXPECT_EQ(rows[1].bonus[kIQ], 1);
 }
 
 // One of the fourteen names with a folder is that file, read as the fourteen are: by its count.
@@ -99,39 +99,41 @@ TEST_F(SettingTest, AListFileOfTheFourteenInAFolderIsReadByItsCount) {
   std::filesystem::create_directory(dir.File("town"));
   dir.Write("town/lastname.lst", "2\r\nAlpha\r\nBeta\r\nGamma\r\n");
   ASSERT_EQ(Read("[[choice]]\nuse = \"male-human\"\nlast_names = \"town/lastname.lst\"\n"), "");
-  const SettingList& list = setting.lists.at(setting.rows[0].last_names);
-  EXPECT_EQ(list.kind, ListKind::kCounted);
+  const Choice& row = setting.table.rows[0];
+  ASSERT_EQ(row.last_names.kind, ListSource::Kind::kHeld);
+  const HeldList& list = setting.table.lists.at(row.last_names.held);
   EXPECT_EQ(list.path, dir.File("town/lastname.lst"));
   EXPECT_EQ(list.read.count, 2);
   Entry entry{};
   TakeEntry(list.read, 2, entry);
   EXPECT_EQ(entry.View(), "Beta");
-  EXPECT_EQ(setting.lists.at(setting.rows[0].first_names).kind, ListKind::kLookUp);
+  EXPECT_EQ(row.first_names.kind, ListSource::Kind::kLookUp);
 }
 
 TEST_F(SettingTest, ASettingWithoutChoicesKeepsTheNine) {
   ASSERT_EQ(Read("repeats = false\nname = \"Saltmarsh\"\n"), "");
-  EXPECT_FALSE(setting.repeats);
+  EXPECT_FALSE(setting.table.repeats);
   EXPECT_EQ(setting.name, "Saltmarsh");
-  ASSERT_EQ(setting.rows.size(), 9U);
-  EXPECT_EQ(setting.rows[8].word, "d-bee");
-  EXPECT_TRUE(setting.rows[8].drawn);
+  ASSERT_EQ(setting.table.rows.size(), 9U);
+  EXPECT_EQ(setting.table.rows[8].word, "d-bee");
+  EXPECT_TRUE(setting.table.rows[8].drawn);
 }
 
 // The printed nine read back are the built-in rows, fact for fact.
 TEST_F(SettingTest, ThePrintedSettingReadsBackAsTheBuiltInNine) {
   ASSERT_EQ(Read(PrintedSetting()), "");
-  ASSERT_EQ(setting.rows.size(), BuiltInChoices().size());
-  for (std::size_t k = 0; k < setting.rows.size(); ++k) {
-    const SettingRow& row = setting.rows[k];
-    const Choice& choice = BuiltInChoices()[k];
+  const std::vector<Choice>& built_in = BuiltInTable().rows;
+  ASSERT_EQ(setting.table.rows.size(), built_in.size());
+  for (std::size_t k = 0; k < built_in.size(); ++k) {
+    const Choice& row = setting.table.rows[k];
+    const Choice& choice = built_in[k];
     EXPECT_EQ(row.word, choice.word);
     EXPECT_EQ(row.label, choice.label);
     EXPECT_EQ(row.race, choice.race);
     EXPECT_EQ(row.sex, choice.sex);
-    EXPECT_EQ(setting.lists.at(row.last_names).built_in, choice.last_name);
-    EXPECT_EQ(setting.lists.at(row.first_names).built_in, choice.first_name);
-    EXPECT_EQ(setting.lists.at(row.first_names).kind, ListKind::kLookUp);
+    EXPECT_EQ(row.last_names, choice.last_names);
+    EXPECT_EQ(row.first_names, choice.first_names);
+    EXPECT_EQ(row.first_names.kind, ListSource::Kind::kLookUp);
     EXPECT_EQ(row.profile.dice, choice.profile.dice);
     EXPECT_EQ(row.profile.height_base_feet, choice.profile.height_base_feet);
     EXPECT_EQ(row.profile.height_range_inches, choice.profile.height_range_inches);
@@ -141,8 +143,8 @@ TEST_F(SettingTest, ThePrintedSettingReadsBackAsTheBuiltInNine) {
     EXPECT_EQ(row.drawn, choice.drawn);
     EXPECT_EQ(row.share, choice.share);
   }
-  EXPECT_TRUE(setting.lines.empty());
-  EXPECT_TRUE(setting.repeats);
+  EXPECT_TRUE(setting.table.lines.empty());
+  EXPECT_TRUE(setting.table.repeats);
   EXPECT_EQ(PrintedSetting().find("\nuse"), std::string::npos) << "a row that starts from a built-in one";
 }
 
@@ -231,18 +233,18 @@ TEST_F(SettingTest, ASettingThatCannotBeReadIsNamed) {
   EXPECT_EQ(ReadSetting(dir.path(), setting), dir.path() + ": is a folder, not a file");
 }
 
-TEST_F(SettingTest, UsingASettingMakesItsTableAndListsThisRuns) {
+TEST_F(SettingTest, ASettingMakesItsTableAndListsTheRuns) {
   ASSERT_EQ(Read(std::string(kRow) + "[[line]]\nlabel = \"AGE\"\nroll = \"3d6\"\n"), "");
-  UseSetting(setting);
-  ASSERT_EQ(AllChoices().size(), 1U);
-  EXPECT_EQ(AllChoices()[0].number, 1);
-  EXPECT_EQ(AllChoices()[0].word, "male-halfling");
-  EXPECT_TRUE(IsOwnList(AllChoices()[0].last_name));
-  EXPECT_EQ(OwnList(AllChoices()[0].last_name).count, 3);
-  ASSERT_EQ(AllSheetLines().size(), 1U);
-  EXPECT_EQ(AllSheetLines()[0].label, "AGE");
-  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
-  ResetListDraws();
+  const Table& table = setting.table;
+  ASSERT_EQ(table.rows.size(), 1U);
+  EXPECT_EQ(table.rows[0].number, 1);
+  EXPECT_EQ(table.rows[0].word, "male-halfling");
+  ASSERT_EQ(table.rows[0].last_names.kind, ListSource::Kind::kHeld);
+  EXPECT_EQ(table.lists.at(table.rows[0].last_names.held).read.count, 3);
+  ASSERT_EQ(table.lines.size(), 1U);
+  EXPECT_EQ(table.lines[0].label, "AGE");
+  EXPECT_EQ(table.fields.back().key, "age");
+  EXPECT_EQ(table.share_total, 1);
 }
 
 }  // namespace

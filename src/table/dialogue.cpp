@@ -6,11 +6,12 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "folkforge/version.h"
-#include "generator/choices.h"
 #include "generator/rules.h"
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
 #include "generator/sheet_layout.h"
+#include "generator/table.h"
+#include "lists/list_picker.h"
 #include "runtime/failure.h"
 #include "runtime/log_file.h"
 #include "runtime/random.h"
@@ -75,22 +76,24 @@ void WriteLines(const std::string_view (&lines)[kCount]) {
 
 constexpr std::size_t kNoteCapacity = 79;
 
+constexpr std::string_view kPausePrompt = "Press ENTER to continue.";
+
 void PauseScreen() {
-  WriteText("Press ENTER to continue.");
+  WriteText(kPausePrompt);
   ReadKey();
   ClearScreen();
 }
 
 // The pause under a sheet: with a log, n (or N) takes a note for the sheet there first.
-void PauseUnderSheet(const Sheet& sheet, NightLog* log) {
-  WriteText("Press ENTER to continue.");
+void PauseUnderSheet(const Table& table, const Sheet& sheet, NightLog* log) {
+  WriteText(kPausePrompt);
   if (const std::uint8_t key = ReadKey(); log != nullptr && (key == 'n' || key == 'N')) {
     WriteNewline();
     WriteText("Note: ");
     std::array<char, kNoteCapacity> note{};
     if (const std::size_t length = ReadNote(note); length > 0) {
       std::array<char, kMaxSheetBytes> text{};
-      log->AddNote(std::string_view(text.data(), SheetText(sheet, text)), std::string_view(note.data(), length));
+      log->AddNote(std::string_view(text.data(), SheetText(table, sheet, text)), std::string_view(note.data(), length));
     }
   }
   ClearScreen();
@@ -113,13 +116,13 @@ void ShowTitle() {
   WriteNewline();
 }
 
-void ShowMenu() {
+void ShowMenu(const Table& table) {
   ClearScreen();
   WriteLine("Choose a Race and Gender");
   WriteLine("------------------------");
   WriteNewline();
   WriteLine("0. Quit");
-  for (const Choice& choice : AllChoices()) {
+  for (const Choice& choice : table.rows) {
     WriteNumber(choice.number, 0);
     WriteText(". ");
     WriteLine(choice.label);
@@ -139,15 +142,15 @@ void ShowFarewell() {
   WriteNewline();
 }
 
-void KeepInLog(const Sheet& sheet, NightLog& log) {
+void KeepInLog(const Table& table, const Sheet& sheet, NightLog& log) {
   std::array<char, kMaxSheetBytes> text{};
-  const std::size_t length = SheetText(sheet, text);
+  const std::size_t length = SheetText(table, sheet, text);
   log.Append(std::string_view(text.data(), length));
 }
 
 }  // namespace
 
-void RunProgram(const DialogueSettings& settings) {
+void RunProgram(const Table& table, const DialogueSettings& settings) {
   ShowTitle();
   PauseScreen();
   std::uint16_t seed = 0;
@@ -160,10 +163,11 @@ void RunProgram(const DialogueSettings& settings) {
   if (settings.log != nullptr) {
     settings.log->SetSeed(seed);
   }
-  // The sheet shown last: a choice beyond 9 shows its numbers again.
+  // The sheet shown last: a choice beyond the table shows its numbers again.
   Sheet sheet{};
+  ListPicker picker(table.lists, settings.no_repeats, ListPicker::Lookups::kAfresh);
   for (;;) {
-    ShowMenu();
+    ShowMenu(table);
     const std::int16_t typed = ReadInteger();
     if (typed < 0) {
       continue;  // no menu entry is negative: show the menu again
@@ -173,11 +177,11 @@ void RunProgram(const DialogueSettings& settings) {
     if (menu_choice == 0) {
       break;
     }
-    PrintCharacterSheet(menu_choice, sheet);
+    PrintCharacterSheet(table, menu_choice, picker, sheet);
     if (settings.log != nullptr) {
-      KeepInLog(sheet, *settings.log);
+      KeepInLog(table, sheet, *settings.log);
     }
-    PauseUnderSheet(sheet, settings.log);
+    PauseUnderSheet(table, sheet, settings.log);
   }
   ShowFarewell();
 }

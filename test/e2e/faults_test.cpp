@@ -32,8 +32,9 @@
 
 #include "generator/sheet.h"
 #include "generator/sheet_format.h"
-#include "lists/list_cache.h"
+#include "generator/table.h"
 #include "lists/list_folders.h"
+#include "lists/list_picker.h"
 #include "runtime/random.h"
 #include "runtime/random_testing.h"
 #include "support/pty_session.h"
@@ -73,10 +74,10 @@ std::size_t Count(std::string_view text, std::string_view what) {
 // A maker that picks from lists read once, as prep mode's does.
 class CachedMaker final : public SheetMaker {
  public:
-  void Pick(ListId list, Entry& entry) override { lists_.Pick(list, entry); }
+  void Pick(const ListSource& list, Entry& entry) override { lists_.Pick(list, entry); }
 
  private:
-  ListCache lists_;
+  ListPicker lists_{{}, false, ListPicker::Lookups::kReadOnce};
 };
 
 // Where the pieces of prep mode's output of choice 1 end, for the lists in dir, seed and
@@ -90,10 +91,10 @@ std::vector<std::size_t> PieceEnds(const TempDir& dir, const std::string& seed, 
   CachedMaker maker;
   Sheet sheet{};
   std::array<char, kMaxSheetBytes> out{};
-  std::vector<std::size_t> ends{FormatPreamble(format, seed_number, out)};
+  std::vector<std::size_t> ends{FormatPreamble(format, BuiltInTable(), seed_number, out)};
   for (std::uint64_t position = 1; ends.back() <= bytes; ++position) {
-    MakeSheet(1, maker, sheet);
-    ends.push_back(ends.back() + FormatSheet(format, sheet, seed_number, position, out));
+    MakeSheet(BuiltInTable(), 1, maker, sheet);
+    ends.push_back(ends.back() + FormatSheet(format, BuiltInTable(), sheet, seed_number, position, out));
   }
   SetListFolders({""});
   ResetRandom();

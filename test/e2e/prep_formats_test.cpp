@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/choices.h"
+#include "generator/table.h"
 #include "runtime/random.h"
 #include "runtime/random_testing.h"
 #include "support/test_support.h"
@@ -456,9 +456,9 @@ TEST(AnyChoiceTest, DrawsEachSheetsChoiceFirstAndIsReproducibleBySeed) {
     const int choice = o.at("choice");
     ASSERT_GE(choice, 1);
     ASSERT_LE(choice, 9);
-    ASSERT_NE(FindChoice(static_cast<MenuChoice>(choice)), nullptr) << choice;
-    EXPECT_EQ(o.at("race"), FindChoice(static_cast<MenuChoice>(choice))->race);
-    EXPECT_EQ(o.at("sex"), FindChoice(static_cast<MenuChoice>(choice))->sex);
+    ASSERT_NE(FindChoice(BuiltInTable(), static_cast<MenuChoice>(choice)), nullptr) << choice;
+    EXPECT_EQ(o.at("race"), FindChoice(BuiltInTable(), static_cast<MenuChoice>(choice))->race);
+    EXPECT_EQ(o.at("sex"), FindChoice(BuiltInTable(), static_cast<MenuChoice>(choice))->sex);
     ++landed[choice];
   }
   EXPECT_EQ(landed.size(), 9U) << "not every choice was drawn in 1000 sheets";

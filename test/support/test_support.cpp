@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "generator/choices.h"
+#include "lists/list_names.h"
 
 namespace testing_support {
 

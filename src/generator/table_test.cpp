@@ -1,4 +1,4 @@
-#include "generator/choices.h"
+#include "generator/table.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,17 @@ std::string SourceFile(const std::string& name) {
   return bytes.str();
 }
 
+const std::vector<Choice>& AllChoices() { return BuiltInTable().rows; }
+
 TEST(ChoicesTest, TheRowsAreTheMenuNumbersOneToNine) {
   ASSERT_EQ(AllChoices().size(), 9U);
   for (std::size_t k = 0; k < AllChoices().size(); ++k) {
     const Choice& choice = AllChoices()[k];
     EXPECT_EQ(choice.number, k + 1);
-    EXPECT_EQ(FindChoice(choice.number), &choice);
+    EXPECT_EQ(FindChoice(BuiltInTable(), choice.number), &choice);
   }
   for (const MenuChoice outside : {0, 10, 65535}) {
-    EXPECT_EQ(FindChoice(outside), nullptr) << outside;
+    EXPECT_EQ(FindChoice(BuiltInTable(), outside), nullptr) << outside;
   }
 }
 
@@ -40,29 +42,29 @@ TEST(ChoicesTest, TheRowsAreTheMenuNumbersOneToNine) {
 TEST(ChoicesTest, AnyDrawsARowByItsShareWithOneDraw) {
   for (const std::uint16_t seed : {0, 7, 4711}) {
     SeedRandom(seed);
-    const MenuChoice drawn = DrawAnyChoice();
+    const MenuChoice drawn = DrawAnyChoice(BuiltInTable());
     const std::uint16_t after = RandomBelow(0);
     SeedRandom(seed);
     EXPECT_EQ(drawn, RandomBelow(9) + 1);
     EXPECT_EQ(after, RandomBelow(0));
   }
-  std::vector<Choice> rows{BuiltInChoices()[0], BuiltInChoices()[2], BuiltInChoices()[4]};
-  rows[0].share = 7;
-  rows[1].share = 0;
-  rows[2].share = 3;
-  SetChoiceTable(rows, {});
-  EXPECT_EQ(ShareTotal(), 10);
+  Table table = BuiltInTable();
+  table.rows = {AllChoices()[0], AllChoices()[2], AllChoices()[4]};
+  table.rows[0].share = 7;
+  table.rows[1].share = 0;
+  table.rows[2].share = 3;
+  FinishTable(table);
+  EXPECT_EQ(table.share_total, 10);
   std::array<int, 4> counts{};
   SeedRandom(1);
   for (int k = 0; k < 10000; ++k) {
-    ++counts.at(DrawAnyChoice());
+    ++counts.at(DrawAnyChoice(table));
   }
   EXPECT_EQ(counts[2], 0) << "a share of 0 is never drawn";
   EXPECT_NEAR(counts[1], 7000, 300);
   EXPECT_NEAR(counts[3], 3000, 300);
-  EXPECT_EQ(FindChoice(3)->word, "male-dwarf");
-  EXPECT_EQ(FindChoice(4), nullptr) << "past the last row";
-  SetChoiceTable({BuiltInChoices().begin(), BuiltInChoices().end()}, {});
+  EXPECT_EQ(FindChoice(table, 3)->word, "male-dwarf");
+  EXPECT_EQ(FindChoice(table, 4), nullptr) << "past the last row";
 }
 
 // The shipped folder holds one file per list id, and the build installs whatever it holds.
