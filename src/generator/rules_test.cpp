@@ -243,7 +243,7 @@ TEST(RaceTableTest, TheDBeeDrawsEachValueFromOneToItsTop) {
     ASSERT_EQ(profile.height_base_feet, row.height_base_feet);
     ASSERT_EQ(profile.weight_base_pounds, row.weight_base_pounds);
     std::array<std::uint16_t, kAttributeCount + 2> drawn{};
-    std::copy(profile.dice.begin(), profile.dice.end(), drawn.begin());
+    std::copy_n(profile.dice.begin(), kAttributeCount, drawn.begin());
     drawn[kAttributeCount] = profile.height_range_inches;
     drawn[kAttributeCount + 1] = profile.weight_range_pounds;
     for (std::size_t k = 0; k < drawn.size(); ++k) {
