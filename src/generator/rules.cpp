@@ -35,7 +35,7 @@ void RollAttribute(std::uint16_t dice, std::uint16_t& attribute) {
   }
 }
 
-CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const std::uint16_t> bonus,
+CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const std::int16_t> bonus,
                                   std::size_t attributes) {
   CharacterRecord character{};
   for (std::size_t a = 0; a < attributes; ++a) {
@@ -43,7 +43,7 @@ CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const st
   }
   // After all rolls, so a bonus never counts toward the extra die.
   for (std::size_t a = 0; a < attributes && a < bonus.size(); ++a) {
-    character.attributes[a] = CheckedAdd(character.attributes[a], bonus[a]);
+    character.attributes[a] = WithBonus(character.attributes[a], bonus[a]);
   }
   character.height_total_inches =
       CheckedAdd(CheckedMul(12, profile.height_base_feet), RandomBelow(profile.height_range_inches));
@@ -58,14 +58,9 @@ std::uint16_t RollHitPoints(std::uint16_t pe) {
   return CheckedAdd(CheckedAdd(pe, draw), 1);
 }
 
-std::uint16_t RollDice(std::uint16_t count, std::uint16_t sides, std::int16_t modifier) {
-  std::uint16_t total = 0;
-  for (std::uint16_t k = 0; k < count; ++k) {
-    total = CheckedAdd(total, DrawFromOne(sides));
+std::uint16_t WithBonus(std::uint16_t value, std::int16_t bonus) {
+  if (bonus >= 0) {
+    return CheckedAdd(value, static_cast<std::uint16_t>(bonus));
   }
-  if (modifier >= 0) {
-    return CheckedAdd(total, static_cast<std::uint16_t>(modifier));
-  }
-  const auto less = static_cast<std::uint16_t>(-modifier);
-  return total > less ? static_cast<std::uint16_t>(total - less) : 0;
+  return CheckedSub(value, static_cast<std::uint16_t>(-bonus));
 }

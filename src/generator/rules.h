@@ -51,11 +51,11 @@ void RollAttribute(std::uint16_t dice, std::uint16_t& attribute);
 
 // Rolls a new character of attributes attributes by profile, each raised by its bonus after
 // all rolls.
-CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const std::uint16_t> bonus,
+CharacterRecord GenerateCharacter(const RaceProfile& profile, std::span<const std::int16_t> bonus,
                                   std::size_t attributes);
+
+// Adds bonus, which may be below 0, to value, which it leaves at 0 or more.
+std::uint16_t WithBonus(std::uint16_t value, std::int16_t bonus);
 
 // pe plus one fresh die.
 std::uint16_t RollHitPoints(std::uint16_t pe);
-
-// count dice of sides sides, plus modifier, never below 0: a draw for each die, in turn.
-std::uint16_t RollDice(std::uint16_t count, std::uint16_t sides, std::int16_t modifier);

@@ -8,10 +8,16 @@
 #include <numeric>
 #include <vector>
 
+#include "dice/roll.h"
 #include "generator/table.h"
 #include "runtime/random.h"
 
 namespace {
+
+// An older setting's line roll, as the dice module makes it.
+std::uint16_t RollDice(std::uint16_t count, std::uint16_t sides, std::int16_t modifier) {
+  return static_cast<std::uint16_t>(RollValue(*LegacyLineRoll(count, sides, modifier), {}));
+}
 
 // The built-in nine's rules by menu number.
 const Choice* FindChoice(MenuChoice choice) { return ::FindChoice(BuiltInTable(), choice); }

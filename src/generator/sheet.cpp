@@ -4,6 +4,7 @@
 
 #include "console/screen.h"
 #include "generator/sheet_layout.h"
+#include "runtime/random.h"
 
 namespace {
 
@@ -37,9 +38,55 @@ class ScreenSheet final : public SheetMaker {
 
 }  // namespace
 
+namespace {
+
+// The sex of a row with sexes, by one draw over their shares; the first when none has one.
+const SexChoice& DrawSex(const Choice& row) {
+  std::uint32_t total = 0;
+  for (const SexChoice& sex : row.sexes) {
+    total += sex.share;
+  }
+  std::uint16_t drawn = RandomBelow(static_cast<std::uint16_t>(total));
+  for (const SexChoice& sex : row.sexes) {
+    if (drawn < sex.share) {
+      return sex;
+    }
+    drawn = static_cast<std::uint16_t>(drawn - sex.share);
+  }
+  return row.sexes.front();  // not reached: the draw is below the sum
+}
+
+// The extra lines: a row's own value for each, or for a choice past the table the first row's
+// of the lines drawn for every choice.
+void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& sheet) {
+  sheet.line_count = table.lines.size();
+  for (std::size_t k = 0; k < table.lines.size(); ++k) {
+    const RowLine& source = row != nullptr ? row->lines[k] : table.rows.front().lines[k];
+    SheetLineValue& value = sheet.lines[k];
+    value.shown = source.shown && (row != nullptr || table.lines[k].choices == kEveryChoice);
+    value.value.length = 0;
+    value.number = 0;
+    value.is_number = source.is_roll;
+    if (!value.shown) {
+      continue;
+    }
+    sheet.line_at = k;
+    maker.Reached(SheetPoint::kBeforeLine, sheet);
+    if (source.is_roll) {
+      value.number = RollValue(*source.roll, sheet.values);
+      sheet.values[kFirstLineSlot + k] = value.number;
+      SetNumberEntry(value.value, value.number);
+    } else {
+      maker.Pick(source.list, value.value);
+    }
+    maker.Reached(SheetPoint::kAfterLine, sheet);
+  }
+}
+
+}  // namespace
+
 void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& sheet) {
   const Choice* row = FindChoice(table, choice);
-  const std::size_t attributes = table.attributes.size();
   sheet.choice = choice;
   sheet.named = row != nullptr;
   sheet.last_name.length = 0;
@@ -47,43 +94,30 @@ void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& 
   sheet.personality.length = 0;
   sheet.race = row != nullptr ? std::string_view(row->race) : std::string_view();
   sheet.sex = row != nullptr ? std::string_view(row->sex) : std::string_view();
+  const ListSource* first_names = row != nullptr ? &row->first_names : nullptr;
+  if (row != nullptr && !row->sexes.empty()) {
+    const SexChoice& sex = DrawSex(*row);
+    sheet.sex = sex.sex;
+    first_names = &sex.first_names;
+  }
   maker.Reached(SheetPoint::kStart, sheet);
   if (row != nullptr) {
     maker.Pick(row->last_names, sheet.last_name);
     maker.Reached(SheetPoint::kBetweenNames, sheet);
-    maker.Pick(row->first_names, sheet.first_name);
+    maker.Pick(*first_names, sheet.first_name);
   }
   maker.Reached(SheetPoint::kBeforeNumbers, sheet);
   if (row != nullptr) {
     // For a drawn row the profile's own draws come here, after the names.
-    sheet.numbers = GenerateCharacter(ProfileForChoice(row->profile, row->drawn, attributes), row->bonus, attributes);
+    RollCharacter(table, *row, sheet.numbers, sheet.values);
   }
   maker.Reached(SheetPoint::kAfterNumbers, sheet);
-  sheet.hit_points = RollHitPoints(sheet.numbers.attributes[kPE]);
+  sheet.hit_points = RollSheetHitPoints(row, sheet.numbers, sheet.values);
+  sheet.values[kHitPointsSlot] = sheet.hit_points;
   maker.Reached(SheetPoint::kBeforePersonality, sheet);
-  maker.Pick(LookedUp(ListId::kPersonality), sheet.personality);
+  maker.Pick(row != nullptr ? row->personality : LookedUp(ListId::kPersonality), sheet.personality);
   maker.Reached(SheetPoint::kAfterPersonality, sheet);
-  sheet.line_count = table.lines.size();
-  for (std::size_t k = 0; k < table.lines.size(); ++k) {
-    const SheetLine& line = table.lines[k];
-    SheetLineValue& value = sheet.lines[k];
-    value.shown = row != nullptr ? (line.choices >> (choice - 1U) & 1U) != 0 : line.choices == kEveryChoice;
-    value.value.length = 0;
-    value.number = 0;
-    value.is_number = line.is_roll;
-    if (!value.shown) {
-      continue;
-    }
-    sheet.line_at = k;
-    maker.Reached(SheetPoint::kBeforeLine, sheet);
-    if (line.is_roll) {
-      value.number = RollDice(line.roll.count, line.roll.sides, line.roll.modifier);
-      SetNumberEntry(value.value, value.number);
-    } else {
-      maker.Pick(line.list, value.value);
-    }
-    maker.Reached(SheetPoint::kAfterLine, sheet);
-  }
+  MakeLines(table, row, maker, sheet);
   maker.Reached(SheetPoint::kEnd, sheet);
 }
 

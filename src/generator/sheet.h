@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "generator/character.h"
 #include "generator/rules.h"
 #include "generator/table.h"
 #include "lists/list_source.h"
@@ -34,6 +35,7 @@ struct Sheet {
   std::array<SheetLineValue, kMaxSheetLines> lines;  // in the table's order
   std::size_t line_count;                            // the table's extra lines
   std::size_t line_at;                               // the one being made, at its points
+  std::array<std::int32_t, kRollSlots> values;       // what a roll may name, by slot
 };
 
 // The points of making a sheet at which the screen shows what it has so far.

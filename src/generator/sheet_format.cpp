@@ -224,8 +224,10 @@ void Line(Writer& w, const Table& table, const Sheet& sheet) {
   }
   w.Put(" | ");
   LineText(w, sheet.race);
-  w.Put(", ");
-  LineText(w, sheet.sex);
+  if (!sheet.named || !sheet.sex.empty()) {
+    w.Put(", ");
+    LineText(w, sheet.sex);
+  }
   w.Put(" | ");
   w.Number(n.height_feet);
   w.Put('\'');
@@ -407,8 +409,10 @@ void Markdown(Writer& w, const Table& table, const Sheet& sheet) {
   }
   w.Put("\n\n");
   MarkdownText(w, sheet.race);
-  w.Put(", ");
-  MarkdownText(w, sheet.sex);
+  if (!sheet.named || !sheet.sex.empty()) {
+    w.Put(", ");
+    MarkdownText(w, sheet.sex);
+  }
   w.Put("; ");
   w.Number(n.height_feet);
   w.Put(" feet ");

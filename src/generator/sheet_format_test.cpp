@@ -347,7 +347,6 @@ TEST(FormatSheetTest, ASettingsLargestSheetFitsInEveryFormat) {
     SheetLine line;
     line.label = label;
     line.key = label;
-    line.list = LookedUp(ListId::kPersonality);
     table.lines.push_back(line);
   }
   FinishTable(table);

@@ -50,9 +50,12 @@ void LayOutPart(const Table& table, SheetPoint point, const Sheet& sheet, Sink& 
       sink.LineEnd();
       sink.Put("RACE: ");
       sink.Put(sheet.race);
-      sink.LineEnd();
-      sink.Put("SEX: ");
-      sink.Put(sheet.sex);
+      // A row without a sex has no SEX line; a sheet past the table keeps its empty one.
+      if (!sheet.named || !sheet.sex.empty()) {
+        sink.LineEnd();
+        sink.Put("SEX: ");
+        sink.Put(sheet.sex);
+      }
       break;
     case SheetPoint::kAfterNumbers:
       sink.LineEnd();

@@ -13,7 +13,7 @@ constexpr RaceProfile kWolfen{{3, 3, 2, 4, 3, 3, 3, 4}, 7, 24, 350, 150};
 // Drawn: 1 to 4 dice for each attribute, a height range of 1 to 48 and a weight range of 1 to 140.
 constexpr RaceProfile kDBee{{4, 4, 4, 4, 4, 4, 4, 4}, 4, 48, 100, 140};
 
-using Bonus = std::array<std::uint16_t, kMaxAttributes>;
+using Bonus = std::array<std::int16_t, kMaxAttributes>;
 constexpr Bonus kNoBonus{};
 constexpr Bonus kIQPlusOne{1, 0, 0, 0, 0, 0, 0, 0};
 constexpr Bonus kPSPlusTwo{0, 0, 0, 2, 0, 0, 0, 0};

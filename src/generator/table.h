@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dice/roll.h"
 #include "generator/rules.h"
 #include "generator/sheet_fields.h"
 #include "lists/list_picker.h"
@@ -20,20 +22,55 @@ struct SourcePlace {
   std::size_t column = 0;
 };
 
+// The most extra lines a sheet has: with them a sheet still fills no more than one screen.
+inline constexpr std::size_t kMaxSheetLines = 8;
+
+// Where a roll finds the values it names: the attributes, then the sizes and hit points, then
+// the extra lines.
+inline constexpr std::uint16_t kHeightSlot = kMaxAttributes;
+inline constexpr std::uint16_t kWeightSlot = kHeightSlot + 1;
+inline constexpr std::uint16_t kHitPointsSlot = kWeightSlot + 1;
+inline constexpr std::uint16_t kFirstLineSlot = kHitPointsSlot + 1;
+inline constexpr std::size_t kRollSlots = kFirstLineSlot + kMaxSheetLines;
+
+// One sex a row may draw for a sheet, with the first names that go with it.
+struct SexChoice {
+  std::string sex;
+  ListSource first_names;
+  std::uint16_t share = 1;  // its weight in the draw (0: never)
+};
+
+// What a row draws for one of the table's extra lines.
+struct RowLine {
+  bool shown = false;  // the row has this line
+  bool is_roll = false;
+  std::optional<DiceRoll> roll;
+  ListSource list;
+};
+
 // Everything that one menu choice decides.
 struct Choice {
   MenuChoice number = 0;  // 1 up, in menu order
   std::string word;       // the command line's name for it
   std::string label;      // the menu's, after "N. "
-  std::string race;       // the sheet's RACE and SEX texts
+  std::string race;       // the sheet's RACE and SEX texts; a sex of "" has no SEX line
   std::string sex;
   ListSource last_names;
   ListSource first_names;
-  RaceProfile profile{};  // when drawn, each dice count and size range is the top of a draw from 1
-  bool drawn = false;     // the D-Bee: a profile drawn anew for every sheet
-  std::array<std::uint16_t, kMaxAttributes> bonus{};  // added to each attribute after all rolls
-  std::uint16_t share = 1;                            // its weight when any draws (0: never)
-  SourcePlace place;
+  std::vector<SexChoice> sexes;  // when not empty, drawn for each sheet in place of sex and first_names
+  RaceProfile profile{};         // when drawn, each dice count and size range is the top of a draw from 1
+  bool drawn = false;            // the D-Bee: a profile drawn anew for every sheet
+  std::array<std::int16_t, kMaxAttributes> bonus{};  // added to each attribute after all rolls
+  // A roll of the setting's own in place of an attribute's dice, of the sizes' ranges, and of
+  // the nine's hit points, PE plus a die.
+  std::array<std::optional<DiceRoll>, kMaxAttributes> rolls;
+  std::optional<DiceRoll> height;  // in inches
+  std::optional<DiceRoll> weight;  // in pounds
+  std::optional<DiceRoll> hit_points;
+  ListSource personality = LookedUp(ListId::kPersonality);
+  std::array<RowLine, kMaxSheetLines> lines;  // by the table's lines
+  std::uint16_t share = 1;                    // its weight when any draws (0: never)
+  SourcePlace place;                          // where its word is written
 };
 
 // The most rows a table of choices has: the menu's numbers 1 to 9.
@@ -42,26 +79,21 @@ inline constexpr std::size_t kMaxChoices = 9;
 // The choices' bits of a line drawn for every one of them.
 inline constexpr std::uint16_t kEveryChoice = (1U << kMaxChoices) - 1;
 
-// A roll of dice: count dice of sides sides, plus or minus modifier, never below 0.
-struct LineRoll {
-  std::uint16_t count = 0;
-  std::uint16_t sides = 0;
-  std::int16_t modifier = 0;
-};
-
-// One extra line of a sheet, after PERSONALITY: a label and a list or a roll.
+// One extra line of a sheet, after PERSONALITY: a label, and what each row draws for it.
 struct SheetLine {
-  std::string label;  // as the sheet shows it, upper case
-  std::string key;    // the data formats' name for it, lower case
-  bool is_roll = false;
-  ListSource list;  // when not a roll
-  LineRoll roll;
+  std::string label;                     // as the sheet shows it, upper case
+  std::string key;                       // the data formats' name for it, lower case
+  bool is_roll = false;                  // its value is a number
   std::uint16_t choices = kEveryChoice;  // bit n - 1 for each menu number n it is drawn for
   SourcePlace place;
 };
 
-// The most extra lines a sheet has: with them a sheet still fills no more than one screen.
-inline constexpr std::size_t kMaxSheetLines = 8;
+// The most rows a sheet takes on the screen with the pause under it: the screen's.
+inline constexpr std::size_t kMaxScreenRows = 25;
+
+// The rows a sheet takes besides its attributes and extra lines: NAME, RACE, SEX, HEIGHT,
+// WEIGHT, HITPOINTS, PERSONALITY, the empty line after it, and the pause.
+inline constexpr std::size_t kFixedSheetRows = 9;
 
 // One run's table.
 struct Table {
@@ -70,6 +102,9 @@ struct Table {
   std::vector<SheetLine> lines;         // in the order drawn, after the rest of the sheet
   std::vector<HeldList> lists;          // what ListSource::kHeld names
   bool repeats = true;                  // false: no entry of a list again before all were drawn
+  std::vector<std::string> title;       // the title screen's lines; empty: the program's own
+  std::string heading;                  // the menu's heading; empty: the program's own
+  bool asks_past_rows = false;          // a number past the last row is asked again (a short menu's)
   std::vector<SheetField> fields;       // made by FinishTable
   std::uint16_t share_total = 0;        // made by FinishTable
 };

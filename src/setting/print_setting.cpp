@@ -57,7 +57,8 @@ std::string TomlText(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string Attributes(const Table& table, const std::array<std::uint16_t, kMaxAttributes>& values, bool all) {
+template <class Value>
+std::string Attributes(const Table& table, const std::array<Value, kMaxAttributes>& values, bool all) {
   std::string text = "{";
   bool first = true;
   for (std::size_t a = 0; a < table.attributes.size(); ++a) {

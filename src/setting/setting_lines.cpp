@@ -58,42 +58,6 @@ void CheckKey(const SettingValues& values, const Table& table, const SheetLine& 
   }
 }
 
-// NdS, NdS+M or NdS-M: N 1 to 20, S 1 to 1000, M at most 9999.
-std::optional<LineRoll> DiceOf(std::string_view text) {
-  std::size_t at = 0;
-  const auto number = [&](std::int64_t low, std::int64_t high) -> std::optional<std::int64_t> {
-    const std::size_t start = at;
-    std::int64_t value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6) {
-      value = value * 10 + (text[at++] - '0');
-    }
-    return at == start || value < low || value > high ? std::nullopt : std::optional(value);
-  };
-  const auto count = number(1, 20);
-  if (!count || at == text.size() || (text[at] != 'd' && text[at] != 'D')) {
-    return std::nullopt;
-  }
-  ++at;
-  const auto sides = number(1, 1000);
-  if (!sides) {
-    return std::nullopt;
-  }
-  std::int64_t modifier = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    const bool minus = text[at++] == '-';
-    const auto value = number(0, 9999);
-    if (!value) {
-      return std::nullopt;
-    }
-    modifier = minus ? -*value : *value;
-  }
-  if (at != text.size()) {
-    return std::nullopt;
-  }
-  return LineRoll{static_cast<std::uint16_t>(*count), static_cast<std::uint16_t>(*sides),
-                  static_cast<std::int16_t>(modifier)};
-}
-
 // The choices a line is drawn for: words of the table's rows.
 std::uint16_t Choices(const SettingValues& values, const Table& table, const toml::node& node) {
   if (!node.is_array() || node.as_array()->empty()) {
@@ -119,7 +83,28 @@ std::uint16_t Choices(const SettingValues& values, const Table& table, const tom
   return choices;
 }
 
-SheetLine ReadLine(const SettingValues& values, SettingLists& lists, const Table& table, const toml::table& entry) {
+// Whether a line without a roll or list of its own draws numbers: as the first row that gives
+// it one does.
+bool RowsRollIt(const SettingValues& values, const std::vector<RowRollNodes>& rows, const SheetLine& line,
+                const toml::table& entry) {
+  for (const RowRollNodes& row : rows) {
+    if (row.lines == nullptr) {
+      continue;
+    }
+    for (const auto& [label, value] : values.Table(*row.lines, "lines")) {
+      std::string upper(label.str());
+      std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+      if (upper == line.label && value.is_table()) {
+        return value.as_table()->contains("roll");
+      }
+    }
+  }
+  values.Refuse(entry.source(), "the line " + Quoted(line.label) +
+                                    " has no 'list' or 'roll', and no choice gives it one in its 'lines'");
+}
+
+SheetLine ReadLine(const SettingValues& values, SettingLists& lists, const std::vector<RowRollNodes>& rows,
+                   const Table& table, const toml::table& entry, LineDefault& fallback) {
   values.CheckKeys(entry, {"label", "list", "roll", "choices"});
   SheetLine line;
   const toml::node* label = entry.get("label");
@@ -131,22 +116,14 @@ SheetLine ReadLine(const SettingValues& values, SettingLists& lists, const Table
   line.place = {label->source().begin.line, label->source().begin.column};
   CheckKey(values, table, line, *label);
   const toml::node* list = entry.get("list");
-  const toml::node* roll = entry.get("roll");
-  if ((list == nullptr) == (roll == nullptr)) {
+  fallback.roll = entry.get("roll");
+  if (list != nullptr && fallback.roll != nullptr) {
     values.Refuse(entry.source(), "a line has either a 'list' or a 'roll'");
   }
-  line.is_roll = roll != nullptr;
+  line.is_roll = fallback.roll != nullptr || (list == nullptr && RowsRollIt(values, rows, line, entry));
   if (list != nullptr) {
-    line.list = lists.List(*list, "list");
-  } else {
-    const std::string text = values.Text(*roll, "roll", 40, false);
-    const std::optional<LineRoll> dice = DiceOf(text);
-    if (!dice) {
-      values.Refuse(roll->source(), "'roll' " + Quoted(text) +
-                                        " is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16 (N from 1 to 20, "
-                                        "S from 1 to 1000, M at most 9999)");
-    }
-    line.roll = *dice;
+    fallback.list = lists.List(*list, "list");
+    fallback.has_list = true;
   }
   if (const toml::node* choices = entry.get("choices")) {
     line.choices = Choices(values, table, *choices);
@@ -156,9 +133,11 @@ SheetLine ReadLine(const SettingValues& values, SettingLists& lists, const Table
 
 }  // namespace
 
-void ReadSheetLines(const toml::node* node, const SettingValues& values, SettingLists& lists, Table& table) {
+std::vector<LineDefault> ReadSheetLines(const toml::node* node, const SettingValues& values, SettingLists& lists,
+                                        const std::vector<RowRollNodes>& rows, Table& table) {
+  std::vector<LineDefault> defaults;
   if (node == nullptr) {
-    return;
+    return defaults;
   }
   if (!node->is_array_of_tables()) {
     values.Refuse(node->source(), "'line' must be tables, each under [[line]]");
@@ -169,6 +148,15 @@ void ReadSheetLines(const toml::node* node, const SettingValues& values, Setting
       values.Refuse(entries[k].source(), "more than " + std::to_string(kMaxSheetLines) +
                                              " lines: a sheet with more would not fit on the screen");
     }
-    table.lines.push_back(ReadLine(values, lists, table, *entries[k].as_table()));
+    // The screen holds the fixed lines, the attributes, the extra lines and the pause.
+    const std::size_t rows_taken = kFixedSheetRows + table.attributes.size() + k + 1;
+    if (rows_taken > kMaxScreenRows) {
+      values.Refuse(entries[k].source(), "a sheet of " + std::to_string(table.attributes.size()) + " attributes and " +
+                                             std::to_string(k + 1) + " lines takes " + std::to_string(rows_taken) +
+                                             " rows of the screen's " + std::to_string(kMaxScreenRows));
+    }
+    defaults.emplace_back();
+    table.lines.push_back(ReadLine(values, lists, rows, table, *entries[k].as_table(), defaults.back()));
   }
+  return defaults;
 }

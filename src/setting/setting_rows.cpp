@@ -70,11 +70,16 @@ struct SizeKeys {
   std::int64_t range_high;
 };
 
-void Size(const SettingValues& values, const toml::table& row, const SizeKeys& keys, std::uint16_t& base,
-          std::uint16_t& range, bool needed) {
+// A size given as a roll is left for the rolls; returns its node.
+const toml::node* Size(const SettingValues& values, const toml::table& row, const SizeKeys& keys, std::uint16_t& base,
+                       std::uint16_t& range, bool needed) {
   const toml::node* node = row.get(keys.key);
-  if (node == nullptr) {
-    return;
+  if (node == nullptr || node->is_string()) {
+    return node;
+  }
+  if (!node->is_table()) {
+    values.Refuse(node->source(), Quoted(keys.key) + " must be a roll in quotes or a table, such as { " +
+                                      std::string(keys.base_key) + " = 5, range = 18 }");
   }
   const toml::table& table = values.Table(*node, keys.key);
   values.CheckKeys(table, {keys.base_key, "range"});
@@ -90,6 +95,7 @@ void Size(const SettingValues& values, const toml::table& row, const SizeKeys& k
   } else if (needed) {
     values.Refuse(node->source(), Quoted(keys.key) + " has no 'range'");
   }
+  return nullptr;
 }
 
 // The texts and lists of a row.
@@ -113,26 +119,60 @@ void ReadNames(const SettingValues& values, SettingLists& lists, const toml::tab
   if (const toml::node* list = table.get("first_names")) {
     row.first_names = lists.List(*list, "first_names");
   }
+  if (const toml::node* list = table.get("personality")) {
+    row.personality = lists.List(*list, "personality");
+  }
+}
+
+// sexes = [{ sex = "Female", first_names = "...", share = 1 }, ...]: drawn for each sheet.
+void ReadSexes(const SettingValues& values, SettingLists& lists, const toml::node& node, Choice& row) {
+  if (!node.is_array_of_tables() || node.as_array()->empty()) {
+    values.Refuse(node.source(),
+                  "'sexes' must be a list of tables, such as [{ sex = \"Female\", first_names = "
+                  "\"lists/female.txt\" }]");
+  }
+  std::uint32_t shares = 0;
+  for (const toml::node& element : *node.as_array()) {
+    const toml::table& entry = *element.as_table();
+    values.CheckKeys(entry, {"sex", "first_names", "share"});
+    const toml::node* sex = entry.get("sex");
+    const toml::node* first_names = entry.get("first_names");
+    if (sex == nullptr || first_names == nullptr) {
+      values.Refuse(element.source(), std::string("this sex has no ") + (sex == nullptr ? "'sex'" : "'first_names'"));
+    }
+    SexChoice choice{values.Text(*sex, "sex", 40, false), lists.List(*first_names, "first_names"), 1};
+    if (const toml::node* share = entry.get("share")) {
+      choice.share = static_cast<std::uint16_t>(values.Number(*share, "share", 0, 1000));
+    }
+    shares += choice.share;
+    row.sexes.push_back(std::move(choice));
+  }
+  if (shares == 0) {
+    values.Refuse(node.source(), "every share of 'sexes' is 0: no sex could be drawn");
+  }
 }
 
 // The numbers of a row: its dice, sizes, bonus, whether drawn, and its share.
-void ReadNumbers(const SettingValues& values, const Table& built, const toml::table& table, Choice& row, bool used) {
+void ReadNumbers(const SettingValues& values, const Table& built, const toml::table& table, Choice& row, bool used,
+                 const SettingDefaults& defaults, RowRollNodes& nodes) {
   if (const toml::node* dice = table.get("dice")) {
-    std::array<bool, kMaxAttributes> given{};
-    Attributes(values, values.Table(*dice, "dice"), "dice", built.attributes, 1, 10, row.profile.dice, given);
-    for (std::size_t a = 0; a < built.attributes.size() && !used; ++a) {
-      if (!given[a]) {
-        values.Refuse(dice->source(), "'dice' has no " + built.attributes[a] + " (all eight are needed)");
+    Attributes(values, values.Table(*dice, "dice"), "dice", built.attributes, 1, 10, row.profile.dice, nodes.dice);
+    for (std::size_t a = 0; a < built.attributes.size(); ++a) {
+      const bool rolled = defaults.roll != nullptr || (nodes.rolls != nullptr && nodes.rolls->is_table() &&
+                                                       nodes.rolls->as_table()->contains(built.attributes[a]));
+      if (!nodes.dice[a] && !rolled) {
+        values.Refuse(dice->source(), "'dice' has no " + built.attributes[a] +
+                                          " (every attribute needs dice, a roll in 'rolls' or the top-level 'roll')");
       }
     }
   }
-  Size(values, table, {"height", "feet", 30, 360}, row.profile.height_base_feet, row.profile.height_range_inches,
-       !used);
-  Size(values, table, {"weight", "base", 20000, 20000}, row.profile.weight_base_pounds, row.profile.weight_range_pounds,
-       !used);
+  nodes.height = Size(values, table, {"height", "feet", 30, 360}, row.profile.height_base_feet,
+                      row.profile.height_range_inches, !used);
+  nodes.weight = Size(values, table, {"weight", "base", 20000, 20000}, row.profile.weight_base_pounds,
+                      row.profile.weight_range_pounds, !used);
   if (const toml::node* bonus = table.get("bonus")) {
     std::array<bool, kMaxAttributes> given{};
-    Attributes(values, values.Table(*bonus, "bonus"), "bonus", built.attributes, 0, 20, row.bonus, given);
+    Attributes(values, values.Table(*bonus, "bonus"), "bonus", built.attributes, -20, 20, row.bonus, given);
   }
   if (const toml::node* drawn = table.get("drawn")) {
     row.drawn = values.Flag(*drawn, "drawn");
@@ -142,34 +182,68 @@ void ReadNumbers(const SettingValues& values, const Table& built, const toml::ta
   }
 }
 
-Choice ReadRow(const SettingValues& values, SettingLists& lists, const Table& built, const toml::table& table) {
-  values.CheckKeys(table, {"use", "word", "label", "race", "sex", "last_names", "first_names", "dice", "height",
-                           "weight", "bonus", "drawn", "share"});
+// The keys a row without `use` must give itself.
+void CheckNeededKeys(const SettingValues& values, const toml::table& table) {
+  const bool sexes = table.contains("sexes");
+  for (const std::string_view key : {"word", "label", "race", "sex", "last_names", "first_names", "height", "weight"}) {
+    if (table.get(key) == nullptr && !(sexes && (key == "sex" || key == "first_names"))) {
+      values.Refuse(table.source(), "this choice has no " + Quoted(key) +
+                                        " (without 'use' a choice needs word, label, race, sex and first_names or "
+                                        "sexes, last_names, dice or rolls, height and weight)");
+    }
+  }
+}
+
+Choice ReadRow(const SettingValues& values, SettingLists& lists, const Table& built, const toml::table& table,
+               const SettingDefaults& defaults, RowRollNodes& nodes) {
+  values.CheckKeys(table, {"use", "word", "label", "race", "sex", "sexes", "last_names", "first_names", "dice", "rolls",
+                           "height", "weight", "hit_points", "bonus", "drawn", "share", "personality", "lines"});
   const toml::node* use = table.get("use");
   Choice row;
   if (use != nullptr) {
     row = UsedRow(values, *use);
-  } else {
-    for (const std::string_view key :
-         {"word", "label", "race", "sex", "last_names", "first_names", "dice", "height", "weight"}) {
-      if (table.get(key) == nullptr) {
-        values.Refuse(table.source(), "this choice has no " + Quoted(key) +
-                                          " (without 'use' a choice needs word, label, race, sex, last_names, "
-                                          "first_names, dice, height and weight)");
-      }
+    // The built-in dice and bonus are the eight attributes'; a setting of its own gives its own.
+    if (built.attributes == BuiltInTable().attributes) {
+      nodes.dice.fill(true);
+    } else {
+      row.profile.dice.fill(0);
+      row.bonus.fill(0);
     }
+  } else {
+    CheckNeededKeys(values, table);
   }
+  row.personality = defaults.personality;
+  nodes.table = &table;
+  nodes.rolls = table.get("rolls");
+  nodes.hit_points = table.get("hit_points");
+  nodes.lines = table.get("lines");
   ReadNames(values, lists, table, row);
-  ReadNumbers(values, built, table, row, use != nullptr);
+  if (const toml::node* sexes = table.get("sexes")) {
+    if (table.contains("sex")) {
+      values.Refuse(sexes->source(), "a choice has either a 'sex' or 'sexes'");
+    }
+    ReadSexes(values, lists, *sexes, row);
+  }
+  ReadNumbers(values, built, table, row, use != nullptr, defaults, nodes);
   return row;
 }
 
 }  // namespace
 
-void ReadChoices(const toml::node* node, const SettingValues& values, SettingLists& lists, Table& table) {
+std::vector<RowRollNodes> ReadChoices(const toml::node* node, const SettingValues& values, SettingLists& lists,
+                                      const SettingDefaults& defaults, Table& table) {
+  std::vector<RowRollNodes> nodes;
   if (node == nullptr) {
+    // The nine as they are, each with its own dice, and the setting's personality.
     table.rows = BuiltInTable().rows;
-    return;
+    for (Choice& row : table.rows) {
+      row.personality = defaults.personality;
+    }
+    nodes.resize(table.rows.size());
+    for (RowRollNodes& row : nodes) {
+      row.dice.fill(true);
+    }
+    return nodes;
   }
   if (!node->is_array_of_tables()) {
     values.Refuse(node->source(), "'choice' must be tables, each under [[choice]]");
@@ -183,7 +257,8 @@ void ReadChoices(const toml::node* node, const SettingValues& values, SettingLis
       values.Refuse(rows[k].source(), "more than " + std::to_string(kMaxChoices) + " choices: the menu has rows 1 to " +
                                           std::to_string(kMaxChoices));
     }
-    Choice row = ReadRow(values, lists, table, *rows[k].as_table());
+    RowRollNodes row_nodes;
+    Choice row = ReadRow(values, lists, table, *rows[k].as_table(), defaults, row_nodes);
     for (std::size_t other = 0; other < k; ++other) {
       if (table.rows[other].word == row.word) {
         values.RefuseAt(
@@ -192,5 +267,7 @@ void ReadChoices(const toml::node* node, const SettingValues& values, SettingLis
       }
     }
     table.rows.push_back(std::move(row));
+    nodes.push_back(row_nodes);
   }
+  return nodes;
 }

@@ -70,10 +70,10 @@ TEST_F(SettingTest, AFullRowIsReadWithItsPlainLists) {
   ASSERT_EQ(table.lines.size(), 2U);
   EXPECT_EQ(table.lines[0].label, "OCCUPATION");
   EXPECT_EQ(table.lines[0].key, "occupation");
-  EXPECT_EQ(table.lines[0].list, row.first_names);
+  EXPECT_EQ(row.lines[0].list, row.first_names);
   EXPECT_EQ(table.lists.size(), 2U);
-  EXPECT_EQ(table.lines[1].roll.count, 2);
-  EXPECT_EQ(table.lines[1].roll.modifier, -1);
+  EXPECT_EQ(ShapeOfRoll(*row.lines[1].roll).dice, 2);
+  EXPECT_EQ(ShapeOfRoll(*row.lines[1].roll).bonus, -1);
   EXPECT_EQ(table.lines[1].choices, 1);
 }
 
@@ -200,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"a choice table, not tables", "[choice]\nuse = \"d-bee\"\n", "1:1: 'choice' must be tables"},
         Bad{"a list that is not there", "[[choice]]\nuse = \"d-bee\"\nlast_names = \"gone.txt\"\n",
             "3:14: 'last_names': "},
-        Bad{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n", "3:8: 'roll' '2x6' is no dice"},
-        Bad{"a roll past its limits", "[[line]]\nlabel = \"AGE\"\nroll = \"21d6\"\n", "3:8: 'roll' '21d6'"},
-        Bad{"a roll with a bare sign", "[[line]]\nlabel = \"AGE\"\nroll = \"2d6+\"\n", "3:8: 'roll'"},
+        Bad{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n", "3:10: 'roll' '2x6' is no dice"},
+        Bad{"a roll past its limits", "[[line]]\nlabel = \"AGE\"\nroll = \"101d6\"\n", "3:9: 'roll' '101d6'"},
+        Bad{"a roll with a bare sign", "[[line]]\nlabel = \"AGE\"\nroll = \"2d6+\"\n", "3:13: 'roll'"},
         Bad{"a line with both", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\nlist = \"last.txt\"\n",
             "1:1: a line has either a 'list' or a 'roll'"},
         Bad{"a line's label taken", "[[line]]\nlabel = \"Race\"\nroll = \"1d6\"\n", "2:9: 'label' 'RACE' is taken"},

@@ -42,14 +42,44 @@ std::string SettingValues::Text(const toml::node& node, std::string_view key, st
   if (text.size() > max_bytes) {
     Refuse(node.source(), Quoted(key) + " is longer than " + std::to_string(max_bytes) + " bytes");
   }
+  CheckCharacters(node, key, text);
+  return text;
+}
+
+void SettingValues::CheckCharacters(const toml::node& node, std::string_view key, std::string_view text) const {
   for (std::size_t k = 0; k < text.size();) {
-    const std::size_t length = Utf8CharLength(std::string_view(text).substr(k));
-    if (length == 0 || IsControlCharacter(std::string_view(text).substr(k, length))) {
+    const std::size_t length = Utf8CharLength(text.substr(k));
+    if (length == 0 || IsControlCharacter(text.substr(k, length))) {
       Refuse(node.source(), Quoted(key) + " holds a control character");
     }
     k += length;
   }
-  return text;
+}
+
+std::size_t SettingValues::ColumnInText(const toml::node& node, std::size_t column) const {
+  const toml::source_position start = node.source().begin;
+  if (!node.is_string() || start.line == 0 || start.column == 0) {
+    return start.column;
+  }
+  std::size_t at = 0;
+  for (std::size_t line = 1; line < start.line && at != std::string_view::npos; ++line) {
+    at = bytes_.find('\n', at);
+    at = at == std::string_view::npos ? at : at + 1;
+  }
+  if (at == std::string_view::npos) {
+    return start.column;
+  }
+  // The value's quote, counted in characters from the line's start.
+  std::string_view line = bytes_.substr(at, bytes_.find('\n', at) - at);
+  for (std::size_t k = 1; k < start.column && !line.empty(); ++k) {
+    line.remove_prefix(std::max<std::size_t>(1, Utf8CharLength(line)));
+  }
+  const std::string& text = node.as_string()->get();
+  if (line.size() < text.size() + 2 || (line[0] != '"' && line[0] != '\'') || line.substr(1, text.size()) != text ||
+      line[text.size() + 1] != line[0]) {
+    return start.column;
+  }
+  return start.column + column;
 }
 
 bool SettingValues::Flag(const toml::node& node, std::string_view key) const {

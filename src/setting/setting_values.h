@@ -18,7 +18,8 @@ struct SettingMistake {
 // Checks values of the setting file at path, refusing each mistake with its place.
 class SettingValues {
  public:
-  explicit SettingValues(std::string path) : path_(std::move(path)) {}
+  // bytes are the file's, which outlive the checks.
+  SettingValues(std::string path, std::string_view bytes) : path_(std::move(path)), bytes_(bytes) {}
 
   // The setting file as messages name it.
   [[nodiscard]] const std::string& Path() const { return path_; }
@@ -39,8 +40,15 @@ class SettingValues {
   [[nodiscard]] std::string Text(const toml::node& node, std::string_view key, std::size_t max_bytes,
                                  bool may_be_empty) const;
 
+  // Refuses text, node's or a part of it, when it holds ill-formed UTF-8 or a control character.
+  void CheckCharacters(const toml::node& node, std::string_view key, std::string_view text) const;
+
   // true or false.
   [[nodiscard]] bool Flag(const toml::node& node, std::string_view key) const;
+
+  // The 1-based file column of the character at column (1-based, in characters) of node's text,
+  // when the text is written as it is, in plain quotes on one line; else node's own column.
+  [[nodiscard]] std::size_t ColumnInText(const toml::node& node, std::size_t column) const;
 
   // A whole number from low to high.
   [[nodiscard]] std::int64_t Number(const toml::node& node, std::string_view key, std::int64_t low,
@@ -48,6 +56,7 @@ class SettingValues {
 
  private:
   std::string path_;
+  std::string_view bytes_;
 };
 
 // Names joined by ", ", as a message lists what would be right.

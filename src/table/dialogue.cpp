@@ -1,9 +1,11 @@
 #include "table/dialogue.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "console/keyboard.h"
+#include "console/quote.h"
 #include "console/screen.h"
 #include "folkforge/version.h"
 #include "generator/rules.h"
@@ -99,8 +101,16 @@ void PauseUnderSheet(const Table& table, const Sheet& sheet, NightLog* log) {
   ClearScreen();
 }
 
-void ShowTitle() {
+void ShowTitle(const Table& table) {
   ClearScreen();
+  // A setting's own title stands in for the program's.
+  if (!table.title.empty()) {
+    for (const std::string& line : table.title) {
+      WriteLine(line);
+    }
+    WriteNewline();
+    return;
+  }
   WriteLines(kTitle);
   WriteText(kVersionIndent);
   WriteLine(kProgramVersion);
@@ -118,8 +128,14 @@ void ShowTitle() {
 
 void ShowMenu(const Table& table) {
   ClearScreen();
-  WriteLine("Choose a Race and Gender");
-  WriteLine("------------------------");
+  if (table.heading.empty()) {
+    WriteLine("Choose a Race and Gender");
+    WriteLine("------------------------");
+  } else {
+    // Underlined as the program's own heading is, a hyphen a column.
+    WriteLine(table.heading);
+    WriteLine(std::string(ScreenColumns(table.heading), '-'));
+  }
   WriteNewline();
   WriteLine("0. Quit");
   for (const Choice& choice : table.rows) {
@@ -151,7 +167,7 @@ void KeepInLog(const Table& table, const Sheet& sheet, NightLog& log) {
 }  // namespace
 
 void RunProgram(const Table& table, const DialogueSettings& settings) {
-  ShowTitle();
+  ShowTitle(table);
   PauseScreen();
   std::uint16_t seed = 0;
   if (settings.seed) {
@@ -173,6 +189,10 @@ void RunProgram(const Table& table, const DialogueSettings& settings) {
       continue;  // no menu entry is negative: show the menu again
     }
     const MenuChoice menu_choice = ToUnsigned(typed);
+    // A setting's menu has its rows alone; the nine keep their sheet for a number past them.
+    if (table.asks_past_rows && menu_choice > table.rows.size()) {
+      continue;
+    }
     ClearScreen();
     if (menu_choice == 0) {
       break;

@@ -131,29 +131,29 @@ class TwoRaceTest : public testing::Test {
   TempDir dir;
 };
 
-TEST_F(TwoRaceTest, TheMenuShowsTheSettingsRowsAndAPastNumberActsAsTenOrMore) {
+TEST_F(TwoRaceTest, TheMenuShowsTheSettingsRowsAndAPastNumberIsAskedAgain) {
   const RunResult result = RunIn(dir, {"--seed", "5"}, "k2\nk4\nk0\n");
   ASSERT_EQ(ExitCode(result), 0) << result.err;
-  EXPECT_NE(result.out.find("0. Quit\r\n1. Male Human\r\n2. Halfling\r\n3. Gnome of the hills\r\n\r\nChoice: "),
-            std::string::npos)
-      << result.out;
+  const std::string menu = "0. Quit\r\n1. Male Human\r\n2. Halfling\r\n3. Gnome of the hills\r\n\r\nChoice: ";
+  EXPECT_NE(result.out.find(menu), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("4. "), std::string::npos);
   EXPECT_NE(result.out.find("\r\nRACE: Halfling\r\nSEX: Male\r\n"), std::string::npos);
-  // 4 is past the last row: no name, race or sex, the last numbers again, and only the lines
-  // that every choice has.
-  const std::size_t unnamed = result.out.find("NAME: \r\nRACE: \r\nSEX: \r\n");
-  ASSERT_NE(unnamed, std::string::npos) << result.out;
-  const std::string tail = result.out.substr(unnamed);
-  EXPECT_NE(tail.find("\r\nOCCUPATION: "), std::string::npos);
-  EXPECT_EQ(tail.find("AGE: "), std::string::npos);
+  // 4 is past the last row: no sheet and no pause, the menu again at once.
+  std::size_t menus = 0;
+  for (std::size_t at = 0; (at = result.out.find(menu, at)) != std::string::npos; at += menu.size()) {
+    ++menus;
+  }
+  EXPECT_EQ(menus, 3U) << result.out;
+  EXPECT_EQ(result.out.find("NAME: \r\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(menu + "\r\n" + "Choose"), std::string::npos) << "4 shows the menu again" << result.out;
 }
 
 TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoicesOnly) {
   const RunResult result = RunIn(dir, {"--seed", "9", "-n", "3", "1", "halfling", "3"});
   ASSERT_EQ(ExitCode(result), 0) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
-  // Human: 15 lines, OCCUPATION, the empty line; the others AGE too.
-  ASSERT_EQ(lines.size(), 3 * 17 + 6 * 18U) << result.out;
+  // Human: 15 lines, OCCUPATION, the empty line; the others AGE too; the gnome, of no sex, no SEX.
+  ASSERT_EQ(lines.size(), 3 * 17 + 3 * 18U + 3 * 17U) << result.out;
   EXPECT_TRUE(lines[14].starts_with("PERSONALITY: "));
   EXPECT_TRUE(lines[15].starts_with("OCCUPATION: "));
   EXPECT_EQ(lines[16], "");
@@ -162,7 +162,8 @@ TEST_F(TwoRaceTest, TheTextFormatHasTheExtraLinesAfterThePersonalityForTheirChoi
   EXPECT_TRUE(lines[halfling + 15].starts_with("OCCUPATION: "));
   EXPECT_TRUE(lines[halfling + 16].starts_with("AGE: "));
   EXPECT_EQ(lines[halfling + 17], "");
-  EXPECT_EQ(lines[halfling + std::size_t{3} * 18 + 2], "SEX: ");
+  EXPECT_EQ(lines[halfling + std::size_t{3} * 18 + 1], "RACE: Gnome");
+  EXPECT_TRUE(lines[halfling + std::size_t{3} * 18 + 2].starts_with("HEIGHT: "));
 }
 
 TEST_F(TwoRaceTest, TheLogsHeadingNamesTheSetting) {
@@ -350,8 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TOML that does not parse", "name = \"Saltmarsh\nrepeats = false\n",
                 "1:18: Error while parsing string: unescaped control characters other than TAB (U+0009) are explicitly "
                 "prohibited"},
-        BadCase{"an unknown key", "name = \"Saltmarsh\"\nrepeat = false\n",
-                "2:1: unknown key 'repeat' (known here: name, repeats, choice, line)"},
+        BadCase{
+            "an unknown key", "name = \"Saltmarsh\"\nrepeat = false\n",
+            "2:1: unknown key 'repeat' (known here: name, repeats, attributes, roll, hit_points, personality, title, "
+            "heading, choice, line)"},
         BadCase{"a value out of range", "[[choice]]\nuse = \"male-elf\"\nshare = -1\n",
                 "3:9: 'share' is -1; it must be from 0 to 1000"},
         BadCase{"a word used twice",
@@ -359,9 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "5:8: the word 'male-elf' is the word of choice 1 too"},
         BadCase{"a list that cannot be read", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n",
                 "3:8: 'list': jobs.txt: No such file or directory"},
-        BadCase{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"d6\"\n",
-                "3:8: 'roll' 'd6' is no dice: write NdS, NdS+M or NdS-M, such as 2d6+16 (N from 1 to 20, S from 1 "
-                "to 1000, M at most 9999)"},
+        BadCase{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n",
+                "3:10: 'roll' '2x6' is no dice: unexpected 'x'"},
         BadCase{"more than nine choices",
                 [] {
                   std::string text;
