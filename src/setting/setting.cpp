@@ -97,7 +97,7 @@ SettingDefaults ReadTopLevel(const toml::table& document, const SettingValues& v
   table.attributes = BuiltInTable().attributes;
   if (const toml::node* attributes = document.get("attributes")) {
     table.attributes = Attributes(values, *attributes);
-    if (!document.contains("choice")) {
+    if (table.attributes != BuiltInTable().attributes && !document.contains("choice")) {
       values.Refuse(attributes->source(), "a setting of its own attributes needs its own [[choice]] rows");
     }
   }

@@ -89,7 +89,7 @@ class RowCompiler {
 
   // Which row a message is about, when the setting has more than one.
   [[nodiscard]] std::string Where() const {
-    return table_.rows.size() < 2 && row_.word.empty() ? std::string() : " for the choice " + Quoted(row_.word);
+    return table_.rows.size() < 2 ? std::string() : " for the choice " + Quoted(row_.word);
   }
 
  private:
