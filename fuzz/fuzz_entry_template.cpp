@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint64_t> counts;
   bool self = false;
   for (const TemplateReference& reference : references) {
-    Require(!reference.text.empty() && reference.column >= 1, kSubject, 1, "a reference has a text and a column");
+    Require(!reference.text.empty() && reference.column >= 1 && reference.column <= Characters(line), kSubject, 1,
+            "a reference has a text and a column in the line");
     self = self || reference.text == "self";
     longest.push_back(reference.kind == ReferenceKind::kRoll ? kLongestRoll : reference.text.size() + kGuillemets);
     counts.push_back(1);
