@@ -49,6 +49,15 @@ std::uint16_t RandomBelow(std::uint16_t n) {
   return n == 0 ? value : static_cast<std::uint16_t>(value % n);
 }
 
+std::uint32_t RandomBelowWide(std::uint32_t bound) {
+  if (bound <= 0xFFFFU) {
+    return RandomBelow(static_cast<std::uint16_t>(bound));
+  }
+  const std::uint32_t high = RandomBelow(0);
+  const std::uint32_t low = RandomBelow(0);
+  return (high << 16U | low) % bound;
+}
+
 std::uint16_t SeedForTime(const TimeOfDay& time) {
   return static_cast<std::uint16_t>((time.hour * 256 + time.minute) + (time.second * 256 + time.hundredths));
 }

@@ -11,6 +11,11 @@ void SeedRandom(std::uint16_t seed);
 // Advances the generator; returns 0 to n - 1, or the raw 16-bit word when n is 0.
 std::uint16_t RandomBelow(std::uint16_t n);
 
+// A draw of 0 to bound - 1 for a bound of 1 or more that may pass 16 bits: exactly one
+// RandomBelow(bound) when the bound fits in 16 bits, else two raw words, the high one first,
+// combined as (high << 16 | low) % bound.
+std::uint32_t RandomBelowWide(std::uint32_t bound);
+
 // The seed a time of day gives: hour and minute, plus second and hundredths, as byte pairs.
 std::uint16_t SeedForTime(const TimeOfDay& time);
 

@@ -68,6 +68,24 @@ TEST(RandomTest, IndicesWrapWithoutABreakInTheLags) {
   }
 }
 
+// Up to 16 bits the wide draw is the narrow one; past them it is two raw words, high first.
+TEST(RandomTest, AWideDrawIsOneNarrowDrawOrTwoRawWords) {
+  for (const std::uint32_t bound : {1U, 6U, 1000U, 65535U}) {
+    SeedRandom(12345);
+    const std::uint32_t wide = RandomBelowWide(bound);
+    const std::uint16_t after = RandomBelow(0);
+    SeedRandom(12345);
+    EXPECT_EQ(wide, RandomBelow(static_cast<std::uint16_t>(bound))) << bound;
+    EXPECT_EQ(after, RandomBelow(0)) << bound;
+  }
+  for (const std::uint32_t bound : {65536U, 100000U, 4000000000U}) {
+    SeedRandom(12345);
+    const std::uint32_t words = static_cast<std::uint32_t>(kSeed12345Raw[0]) << 16U | kSeed12345Raw[1];
+    EXPECT_EQ(RandomBelowWide(bound), words % bound) << bound;
+    EXPECT_EQ(RandomBelow(0), kSeed12345Raw[2]) << bound;
+  }
+}
+
 TEST(RandomTest, ClockSeedsAreHourMinutePlusSecondHundredths) {
   EXPECT_EQ(SeedForTime({13, 45, 30, 99}), 11152);
   EXPECT_EQ(SeedForTime({23, 59, 59, 99}), 21150);
