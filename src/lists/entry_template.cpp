@@ -81,19 +81,12 @@ class EntryParser {
     };
     while (!error_ && pos_ < body_.size()) {
       const char ch = body_[pos_];
-      if (ch == '\\') {
-        if (pos_ + 1 == body_.size() || kSpecial.find(body_[pos_ + 1]) == std::string_view::npos) {
-          Fail(pos_, "a \\ stands only before { } | ^ or \\");
-          break;
-        }
+      // Outside what they mark, the marks are the characters they are: an older list's
+      // "Smith | Jones", "C:\\" or "2^8" reads as it always did.
+      if (ch == '\\' && pos_ + 1 < body_.size() && kSpecial.find(body_[pos_ + 1]) != std::string_view::npos) {
         entry_.text_ += body_[pos_ + 1];
         pos_ += 2;
-      } else if (ch == '^') {
-        Fail(pos_, "a ^ is only a weight, after a blank at the end of the line (\\^ for the character)");
-      } else if (ch == '|' || ch == '}') {
-        if (depth == 0) {
-          Fail(pos_, ch == '|' ? "a | outside a choice (\\| for the character)" : "a } that closes nothing");
-        }
+      } else if ((ch == '|' || ch == '}') && depth > 0) {
         break;
       } else if (ch == '{') {
         end_text();

@@ -189,6 +189,20 @@ TEST(EntryTemplateTest, TheExpansionIsCutAt79BytesOnACharacterBoundary) {
   }
 }
 
+// Outside what they mark, the marks are the characters they are: an older list's entry reads on.
+TEST(EntryTemplateTest, AStrayMarkIsTheCharacterItIs) {
+  for (const std::string line :
+       {"a}b", "a|b", "Smith | Jones", "Bob ^", "Bob^3", "a ^3 b", "^3", R"(a\n)", R"(ñ\)", R"(C:\)"}) {
+    FakeResolver resolver;
+    EXPECT_EQ(Expanded(Parsed(line), resolver), line);
+    EXPECT_TRUE(resolver.calls.empty()) << line;
+    EXPECT_EQ(Parsed(line).Weight(), 1) << line;
+  }
+  FakeResolver resolver;
+  EXPECT_EQ(Expanded(Parsed("{a}}"), resolver), "a}");
+  EXPECT_EQ(Parsed("a ^3 ^4").Weight(), 4);
+}
+
 TEST(EntryTemplateTest, RefusalsNameTheColumnInCharacters) {
   struct Case {
     std::string line;
@@ -200,9 +214,6 @@ TEST(EntryTemplateTest, RefusalsNameTheColumnInCharacters) {
       {"{a|b", 1, "never closed"},
       {"{{a}", 1, "never closed"},
       {"x{a|{b}", 2, "never closed"},
-      {"a}b", 2, "closes nothing"},
-      {"{a}}", 4, "closes nothing"},
-      {"a|b", 2, "outside a choice"},
       {"{{}}", 1, "empty reference"},
       {"{a|{{}}}", 4, "empty reference"},
       {"x{{ab c}}", 6, "list name"},
@@ -212,13 +223,6 @@ TEST(EntryTemplateTest, RefusalsNameTheColumnInCharacters) {
       {"Bob ^0", 5, "weight is 1 to 1000"},
       {"Bob ^1001", 5, "weight is 1 to 1000"},
       {"Bob ^999999999999", 5, "weight is 1 to 1000"},
-      {"Bob ^", 5, "only a weight"},
-      {"Bob^3", 4, "only a weight"},
-      {"a ^3 b", 3, "only a weight"},
-      {"a ^3 ^4", 3, "only a weight"},
-      {"^3", 1, "only a weight"},
-      {R"(a\n)", 2, "stands only before"},
-      {R"(ñ\)", 2, "stands only before"},
   };
   for (const Case& c : cases) {
     const auto parsed = ParseEntry(c.line);

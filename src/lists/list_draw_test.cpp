@@ -62,7 +62,8 @@ TEST(ListDrawTest, ACountThatChangesStartsTheOrderAfreshAndNoCountGivesNoLine) {
 }
 
 TEST(ListDrawTest, AHeldListIsPickedFromMemory) {
-  const std::vector<HeldList> held{{"own", ListOfEntries({"Ashwood", "Brenner"})}};
+  std::vector<HeldList> held(1);
+  held[0].read = ListOfEntries({"Ashwood", "Brenner"});
   ListPicker picker(held, true, ListPicker::Lookups::kAfresh);
   std::set<std::string> drawn;
   for (int k = 0; k < 2; ++k) {

@@ -2,19 +2,36 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "dice/roll.h"
+#include "lists/entry_template.h"
 #include "lists/list_cache.h"
 #include "lists/list_draw.h"
 #include "lists/list_source.h"
+#include "lists/name_maker.h"
 #include "lists/pick_rule.h"
 #include "lists/read_list.h"
+#include "lists/weighted_draw.h"
+
+// A {{roll}} of a held list's entries, compiled when the list was read.
+struct HeldRoll {
+  std::string text;
+  DiceRoll roll;
+};
 
 // A list a run's table holds: read whole when the run started.
 struct HeldList {
   std::string path;  // where it was read from
+  std::string name;  // its name among the setting's [lists], or ""
   ReadList read;
+  std::vector<std::uint16_t> weights;    // each entry's, when one is not 1; else none
+  std::vector<EntryTemplate> templates;  // each entry's, when one draws from elsewhere; else none
+  std::vector<HeldRoll> rolls;           // the rolls its templates name
+  std::optional<NameMaker> maker;        // each draw a name made from the entries as examples
 };
 
 // Draws entries for one run, each list with or without repeats.
@@ -33,8 +50,16 @@ class ListPicker {
             ListReadWatcher* watcher = nullptr);
 
  private:
+  class Expansion;
+
+  // The pick's own draw from the held list at place, then its references' draws, left to right
+  // and depth first.
+  void PickHeld(std::size_t place, Entry& entry);
+
   std::span<const HeldList> held_;
   LineDraws draws_;
+  bool no_repeats_;
+  std::vector<std::optional<WeightedDraw>> weighted_;  // by held list, for those with weights
   Lookups lookups_;
   ListCache cache_;
 };

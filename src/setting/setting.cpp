@@ -86,7 +86,7 @@ std::vector<std::string> Title(const SettingValues& values, const toml::node& no
 SettingDefaults ReadTopLevel(const toml::table& document, const SettingValues& values, SettingLists& lists,
                              Setting& setting) {
   values.CheckKeys(document, {"name", "repeats", "attributes", "roll", "hit_points", "personality", "title", "heading",
-                              "choice", "line"});
+                              "lists", "choice", "line"});
   Table& table = setting.table;
   if (const toml::node* name = document.get("name")) {
     setting.name = values.Text(*name, "name", 60, false);
@@ -106,6 +106,10 @@ SettingDefaults ReadTopLevel(const toml::table& document, const SettingValues& v
   }
   if (const toml::node* heading = document.get("heading")) {
     table.heading = values.Text(*heading, "heading", 79, false);
+  }
+  // Named first, so that every list read after may draw from them.
+  if (const toml::node* named = document.get("lists")) {
+    lists.ReadNamed(*named);
   }
   SettingDefaults defaults;
   defaults.roll = document.get("roll");
