@@ -64,13 +64,9 @@ enum class RollOpCode : std::uint8_t {
   kMin,
 };
 
-// How a keep or drop suffix was written, so the text is kept as it was given.
-enum class RollSuffix : std::uint8_t { kNone, kKeepHighest, kKeepLowest, kDropHighest, kDropLowest };
-
-// One operation; count, sides and kept are dice's, slot a name's, value a constant's.
+// One step; count, sides and kept are dice's, slot a name's, value a constant's.
 struct RollOp {
   RollOpCode code = RollOpCode::kConstant;
-  RollSuffix suffix = RollSuffix::kNone;
   std::uint16_t count = 0;
   std::uint16_t sides = 0;
   std::uint16_t kept = 0;

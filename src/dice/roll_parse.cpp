@@ -202,8 +202,6 @@ class Parser {
       return Fail(at_, "'h' or 'l' expected after 'd' (dh drops the highest dice, dl the lowest)");
     }
     const bool highest = end != 'l';
-    op.suffix = keep ? (highest ? RollSuffix::kKeepHighest : RollSuffix::kKeepLowest)
-                     : (highest ? RollSuffix::kDropHighest : RollSuffix::kDropLowest);
     const std::size_t k_at = at_;
     const std::optional<std::int64_t> k = Digits();
     if (!k) {
@@ -221,9 +219,10 @@ class Parser {
                                            : " (drop 1 to " + std::to_string(op.count - 1) + ")"));
     }
     op.kept = static_cast<std::uint16_t>(keep ? *k : op.count - *k);
-    // Dropping the highest keeps the lowest, and the other way round.
-    op.code = keep == highest ? RollOpCode::kKeepHighest : RollOpCode::kKeepLowest;
-    op.value = static_cast<std::int32_t>(*k);
+    // Dropping the highest keeps the lowest, and the other way round; keeping all is a sum.
+    op.code = op.kept == op.count ? RollOpCode::kDice
+              : keep == highest   ? RollOpCode::kKeepHighest
+                                  : RollOpCode::kKeepLowest;
     return true;
   }
 

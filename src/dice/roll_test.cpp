@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -207,7 +206,7 @@ TEST(RollValueTest, NamesAreReadFromTheirSlots) {
   EXPECT_EQ(RollValue(Parsed("max(STR, min(DEX, PE))"), values), 7);
 }
 
-// Each roll is drawn many times with its names drawn across their ranges: no value falls
+// Each roll is drawn many times with its names across their ranges: no value falls
 // outside the range, and both ends turn up.
 struct DrawnRangeCase {
   std::string_view text;
@@ -229,8 +228,6 @@ constexpr DrawnRangeCase kDrawnRanges[] = {
 };
 
 TEST(RollValueTest, DrawsStayWithinTheRangeAndReachBothEnds) {
-  std::mt19937 names(7);
-  std::uniform_int_distribution<std::int32_t> attribute(3, 18);
   SeedRandom(4242);
   for (const DrawnRangeCase& c : kDrawnRanges) {
     SCOPED_TRACE(std::string(c.text));
@@ -238,10 +235,11 @@ TEST(RollValueTest, DrawsStayWithinTheRangeAndReachBothEnds) {
     ASSERT_EQ(RangeOfRoll(roll), c.range);
     std::int32_t low = INT32_MAX;
     std::int32_t high = INT32_MIN;
-    for (int k = 0; k < 100000; ++k) {
+    for (std::size_t k = 0; k < 100000; ++k) {
+      // Every name runs through 3 to 18 in turn, each a step apart.
       std::array<std::int32_t, 6> values{};
-      for (std::int32_t& value : values) {
-        value = attribute(names);
+      for (std::size_t slot = 0; slot < values.size(); ++slot) {
+        values[slot] = static_cast<std::int32_t>(3 + (k + slot) % 16);
       }
       const std::int32_t value = RollValue(roll, values);
       low = std::min(low, value);
