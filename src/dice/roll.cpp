@@ -27,18 +27,22 @@ std::int32_t SumOfDice(const RollOp& op) {
   return total;
 }
 
-// The dice are all drawn first, in order; which are kept is decided after.
-std::int32_t KeptDice(const RollOp& op, bool highest) {
-  if (op.kept + 1 == op.count) {  // the usual 4d6kh3: the one left out is found as they are drawn
-    std::int32_t total = 0;
-    std::int32_t left_out = highest ? INT32_MAX : 0;
-    for (std::uint16_t k = 0; k < op.count; ++k) {
-      const std::int32_t die = Die(op.sides);
-      total += die;
-      left_out = highest ? std::min(left_out, die) : std::max(left_out, die);
-    }
-    return total - left_out;
+// Keep/drop draws all the dice first, in order; which are kept is decided after.
+
+// All but one: the usual 4d6kh3, whose die left out is found as the dice are drawn.
+std::int32_t AllButOne(const RollOp& op, bool highest) {
+  std::int32_t total = 0;
+  std::int32_t left_out = highest ? INT32_MAX : 0;
+  for (std::uint16_t k = 0; k < op.count; ++k) {
+    const std::int32_t die = Die(op.sides);
+    total += die;
+    left_out = highest ? std::min(left_out, die) : std::max(left_out, die);
   }
+  return total - left_out;
+}
+
+// Out of line, so that the usual rolls need no room for the dice.
+[[gnu::noinline]] std::int32_t SortedKept(const RollOp& op, bool highest) {
   std::array<std::uint16_t, kMaxTermDice> dice;
   const std::span<std::uint16_t> drawn(dice.data(), op.count);
   for (std::uint16_t& die : drawn) {
@@ -49,6 +53,10 @@ std::int32_t KeptDice(const RollOp& op, bool highest) {
   return std::accumulate(kept.begin(), kept.end(), 0);
 }
 
+std::int32_t KeptDice(const RollOp& op, bool highest) {
+  return op.kept + 1 == op.count ? AllButOne(op, highest) : SortedKept(op, highest);
+}
+
 std::int32_t NineDice(const RollOp& op) {
   std::int32_t total = SumOfDice(op);
   if (total > 5 * op.count) {
@@ -57,8 +65,9 @@ std::int32_t NineDice(const RollOp& op) {
   return total;
 }
 
-// The value of a step that takes no operand.
-std::int32_t Term(const RollOp& op, std::span<const std::int32_t> values) {
+// The value of a step that takes no operand; inlined in both of its callers, a sheet's usual
+// lone term is drawn without a call between.
+[[gnu::always_inline]] inline std::int32_t Term(const RollOp& op, std::span<const std::int32_t> values) {
   switch (op.code) {
     case RollOpCode::kName:
       return values[op.slot];
