@@ -220,7 +220,7 @@ bool ReadsAsDice(std::string_view text) {
 
 bool IsRollName(std::string_view text) {
   const auto is_letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
-  if (text.empty() || !is_letter(text.front()) || ReadsAsDice(text)) {
+  if (text.empty() || !is_letter(text.front()) || ReadsAsDice(text) || text == "max" || text == "min") {
     return false;
   }
   return std::all_of(text.begin(), text.end(),

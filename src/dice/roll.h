@@ -80,7 +80,7 @@ struct DiceRoll {
   std::uint8_t op_count;
   RollRange range;
   RollShape shape;
-  std::uint16_t slots_needed;  // one past the highest slot named
+  std::uint32_t slots_needed;  // one past the highest slot named
   std::array<char, kMaxRollBytes> text;
   std::uint8_t text_size;
 };
@@ -100,7 +100,8 @@ using ParsedRoll = std::variant<DiceRoll, RollError>;
 // kMaxRollMagnitude, at most kMaxRollOps steps.
 ParsedRoll ParseRoll(std::string_view text, std::span<const RollName> names);
 
-// The nine's rule for 1 to 10 dice, plus bonus (within 1,000,000 either way); nullopt outside.
+// The built-in nine's dice: 1 to 10 six-sided dice, the extra die once when their total is
+// above 5 x dice, then bonus (within 1,000,000 either way); nullopt outside.
 std::optional<DiceRoll> NineDiceRoll(std::uint16_t dice, std::int32_t bonus);
 
 // An older setting's line roll NdS, NdS+M or NdS-M (N 1 to 20, S 1 to 1000, M at most 9999
@@ -127,6 +128,6 @@ std::string_view RollText(const DiceRoll& roll);
 // True when the grammar reads text as dice rather than a name: d6, D20, d6kh1, 4d6.
 bool ReadsAsDice(std::string_view text);
 
-// True when text is a name a roll can refer to: a letter, then letters, digits or '_', and not
-// dice.
+// True when text is a name a roll can refer to: a letter, then letters, digits or '_', neither
+// dice nor max or min.
 bool IsRollName(std::string_view text);

@@ -232,17 +232,14 @@ class Parser {
       ++at_;
     }
     const std::string_view name = text_.substr(start, at_ - start);
+    // Words of the language, never names (IsRollName refuses them).
     if (name == "max" || name == "min") {
       SkipBlanks();
-      if (Next('(')) {
-        return Function(start, name == "max" ? RollOpCode::kMax : RollOpCode::kMin);
-      }
+      return Next('(') ? Function(start, name == "max" ? RollOpCode::kMax : RollOpCode::kMin)
+                       : Fail(at_, "'(' expected after " + Quoted(name));
     }
     const auto found = std::find_if(names_.begin(), names_.end(), [&](const RollName& n) { return n.text == name; });
     if (found == names_.end()) {
-      if (name == "max" || name == "min") {
-        return Fail(at_, "'(' expected after " + Quoted(name));
-      }
       std::string known;
       for (const RollName& n : names_) {
         if (n.drawn_before) {
@@ -260,7 +257,7 @@ class Parser {
       return Fail(start, Quoted(name) + " can be " + RangeText(range) + ": too large (a roll stays within " +
                              std::to_string(-kMaxRollMagnitude) + " to " + std::to_string(kMaxRollMagnitude) + ")");
     }
-    roll_.slots_needed = std::max(roll_.slots_needed, static_cast<std::uint16_t>(found->slot + 1));
+    roll_.slots_needed = std::max(roll_.slots_needed, found->slot + 1U);
     return Emit(start, {.code = RollOpCode::kName, .slot = found->slot}, range);
   }
 

@@ -396,11 +396,11 @@ TEST(RollWordsTest, DiceAndNames) {
     EXPECT_TRUE(ReadsAsDice(dice)) << dice;
     EXPECT_FALSE(IsRollName(dice)) << dice;
   }
-  for (std::string_view name : {"d", "dex", "D_6", "DEX", "HEIGHT", "STR_2", "x6"}) {
+  for (std::string_view name : {"d", "dex", "D_6", "DEX", "HEIGHT", "STR_2", "x6", "MAX", "maximum"}) {
     EXPECT_FALSE(ReadsAsDice(name)) << name;
     EXPECT_TRUE(IsRollName(name)) << name;
   }
-  for (std::string_view neither : {"", "_X", "1X", "A-B", "A B", "é"}) {
+  for (std::string_view neither : {"", "_X", "1X", "A-B", "A B", "é", "max", "min"}) {
     EXPECT_FALSE(IsRollName(neither)) << neither;
   }
 }
