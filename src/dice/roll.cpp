@@ -14,7 +14,7 @@ constexpr std::uint16_t kMaxNineDice = 10;
 constexpr std::uint16_t kMaxLegacyDice = 20;
 constexpr std::uint16_t kMaxLegacySides = 1000;
 constexpr std::int16_t kMaxLegacyModifier = 9999;
-// The most dice one term rolls: the larger of an expression's and a legacy line's.
+// The most dice of a keep or drop term.
 constexpr std::size_t kMaxTermDice = 100;
 
 std::int32_t Die(std::uint16_t sides) { return static_cast<std::int32_t>(RandomBelow(sides)) + 1; }
@@ -27,7 +27,7 @@ std::int32_t SumOfDice(const RollOp& op) {
   return total;
 }
 
-// Keep/drop draws all the dice first, in order; which are kept is decided after.
+// Keep and drop draw all the dice, in order; which are kept is decided after.
 
 // All but one: the usual 4d6kh3, whose die left out is found as the dice are drawn.
 std::int32_t AllButOne(const RollOp& op, bool highest) {
@@ -146,7 +146,8 @@ std::optional<DiceRoll> LegacyLineRoll(std::uint16_t count, std::uint16_t sides,
 std::int32_t RollValue(const DiceRoll& roll, std::span<const std::int32_t> values) {
   assert(values.size() >= roll.slots_needed && "every named slot has a value");
   // The parse bounded every step within kMaxRollMagnitude, so nothing here overflows.
-  if (roll.op_count == 1) {  // a lone term, as most attributes are
+  // A lone term, as most attributes are; or DiceRoll{}, whose first step is the constant 0.
+  if (roll.op_count <= 1) {
     return Term(roll.ops[0], values);
   }
   std::array<std::int64_t, kMaxRollOps> stack;

@@ -52,9 +52,9 @@ enum class RollOpCode : std::uint8_t {
   kConstant,     // value
   kName,         // the value in slot
   kDice,         // count dice of sides sides, summed
-  kKeepHighest,  // count dice of sides sides, the kept highest summed
-  kKeepLowest,   // count dice of sides sides, the kept lowest summed
-  kNineDice,     // count six-sided dice, then one more when the total is above 5 x count
+  kKeepHighest,  // count dice of sides sides, the kept (fewer than count) highest summed
+  kKeepLowest,   // count dice of sides sides, the kept (fewer than count) lowest summed
+  kNineDice,     // count six-sided dice, then the extra die when their total is above 5 x count
   kAdd,
   kSubtract,
   kMultiply,
@@ -74,7 +74,8 @@ struct RollOp {
   std::int32_t value = 0;
 };
 
-// A compiled roll of fixed size: read it only through the functions below.
+// A compiled roll of fixed size: read it only through the functions below. DiceRoll{} is the
+// constant 0.
 struct DiceRoll {
   std::array<RollOp, kMaxRollOps> ops;
   std::uint8_t op_count;
@@ -122,7 +123,7 @@ RollRange RangeOfRoll(const DiceRoll& roll);
 RollShape ShapeOfRoll(const DiceRoll& roll);
 
 // An expression's text as parsed, which parses back to the same roll; for the built-in forms
-// a spelling for messages (a legacy line's NdS+M, the nine's rule described).
+// a spelling for messages (a legacy line's NdS+M, the nine's dice described).
 std::string_view RollText(const DiceRoll& roll);
 
 // True when the grammar reads text as dice rather than a name: d6, D20, d6kh1, 4d6.

@@ -198,6 +198,16 @@ TEST(ParseRollTest, NamesOutsideScopeOrTooWide) {
   EXPECT_EQ(std::get<RollError>(sum).column, 6U);
 }
 
+TEST(RollValueTest, AnEmptyRollIsZero) {
+  const DiceRoll empty{};
+  SeedRandom(1);
+  const std::uint16_t first = RandomBelow(0);
+  SeedRandom(1);
+  EXPECT_EQ(RollValue(empty, {}), 0);
+  EXPECT_EQ(RangeOfRoll(empty), (RollRange{0, 0}));
+  EXPECT_EQ(RandomBelow(0), first);
+}
+
 TEST(RollValueTest, NamesAreReadFromTheirSlots) {
   const std::array<std::int32_t, 6> values{5, 7, 12, -1, 9, 70};
   EXPECT_EQ(RollValue(Parsed("CON - STR"), values), 7);
