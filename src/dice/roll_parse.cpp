@@ -22,6 +22,16 @@ struct Interval {
   std::int64_t high;
 };
 
+// Characters written for an operator, as a document or a keyboard may give them.
+struct Lookalike {
+  std::string_view written;
+  const char* meant;
+};
+constexpr Lookalike kLookalikes[] = {
+    {"x", "multiply with '*'"},    {"X", "multiply with '*'"},      {"\u00D7", "multiply with '*'"},
+    {"\u00F7", "divide with '/'"}, {"\u2212", "subtract with '-'"}, {"\u2013", "subtract with '-'"},
+};
+
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsNameChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_'; }
@@ -364,7 +374,13 @@ class Parser {
     }
   }
 
-  bool Unexpected() { return Fail(at_, "unexpected " + Quoted(text_.substr(at_, CharBytes(text_.substr(at_))))); }
+  bool Unexpected() {
+    const std::string_view character = text_.substr(at_, CharBytes(text_.substr(at_)));
+    const auto* hint = std::find_if(std::begin(kLookalikes), std::end(kLookalikes),
+                                    [&](const Lookalike& l) { return l.written == character; });
+    return Fail(at_, "unexpected " + Quoted(character) +
+                         (hint == std::end(kLookalikes) ? "" : std::string(" (") + hint->meant + ")"));
+  }
 
   bool Fail(std::size_t offset, std::string message) {
     error_ = RollError{CharColumn(text_, offset), std::move(message)};
