@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <numeric>
 #include <string>
 
 #include "runtime/random.h"
@@ -13,57 +14,74 @@ constexpr std::uint16_t kMaxNineDice = 10;
 constexpr std::uint16_t kMaxLegacyDice = 20;
 constexpr std::uint16_t kMaxLegacySides = 1000;
 constexpr std::int16_t kMaxLegacyModifier = 9999;
-// The most dice one term rolls: the larger of an expression's and a legacy line's.
+// The most dice of a keep or drop term.
 constexpr std::size_t kMaxTermDice = 100;
 
-std::int64_t Die(std::uint16_t sides) { return static_cast<std::int64_t>(RandomBelow(sides)) + 1; }
+std::int32_t Die(std::uint16_t sides) { return static_cast<std::int32_t>(RandomBelow(sides)) + 1; }
 
-std::int64_t SumOfDice(const RollOp& op) {
-  std::int64_t total = 0;
+std::int32_t SumOfDice(const RollOp& op) {
+  std::int32_t total = 0;
   for (std::uint16_t k = 0; k < op.count; ++k) {
     total += Die(op.sides);
   }
   return total;
 }
 
-// The dice are all drawn first, in order; which are kept is decided after.
-std::int64_t KeptDice(const RollOp& op, bool highest) {
-  std::array<std::uint16_t, kMaxTermDice> dice;
-  std::int64_t total = 0;
-  std::uint16_t lowest = UINT16_MAX;
-  std::uint16_t high = 0;
+// Keep and drop draw all the dice, in order; which are kept is decided after.
+
+// All but one: the usual 4d6kh3, whose die left out is found as the dice are drawn.
+std::int32_t AllButOne(const RollOp& op, bool highest) {
+  std::int32_t total = 0;
+  std::int32_t left_out = highest ? INT32_MAX : 0;
   for (std::uint16_t k = 0; k < op.count; ++k) {
-    dice[k] = static_cast<std::uint16_t>(Die(op.sides));
-    total += dice[k];
-    lowest = std::min(lowest, dice[k]);
-    high = std::max(high, dice[k]);
+    const std::int32_t die = Die(op.sides);
+    total += die;
+    left_out = highest ? std::min(left_out, die) : std::max(left_out, die);
   }
-  const auto dropped = static_cast<std::uint16_t>(op.count - op.kept);
-  if (dropped == 0) {
-    return total;
+  return total - left_out;
+}
+
+// Out of line, so that the usual rolls need no room for the dice.
+[[gnu::noinline]] std::int32_t SortedKept(const RollOp& op, bool highest) {
+  std::array<std::uint16_t, kMaxTermDice> dice;
+  const std::span<std::uint16_t> drawn(dice.data(), op.count);
+  for (std::uint16_t& die : drawn) {
+    die = static_cast<std::uint16_t>(Die(op.sides));
   }
-  if (dropped == 1) {  // the usual 4d6kh3: no sort
-    return total - (highest ? lowest : high);
-  }
-  const auto end = dice.begin() + op.count;
-  std::sort(dice.begin(), end);
-  total = 0;
-  const auto first = highest ? end - op.kept : dice.begin();
-  for (auto it = first; it != first + op.kept; ++it) {
-    total += *it;
+  std::sort(drawn.begin(), drawn.end());
+  const std::span<std::uint16_t> kept = highest ? drawn.last(op.kept) : drawn.first(op.kept);
+  return std::accumulate(kept.begin(), kept.end(), 0);
+}
+
+std::int32_t KeptDice(const RollOp& op, bool highest) {
+  return op.kept + 1 == op.count ? AllButOne(op, highest) : SortedKept(op, highest);
+}
+
+std::int32_t NineDice(const RollOp& op) {
+  std::int32_t total = SumOfDice(op);
+  if (total > 5 * op.count) {
+    total += Die(6);
   }
   return total;
 }
 
-std::int64_t NineDice(const RollOp& op) {
-  std::int64_t total = 0;
-  for (std::uint16_t k = 0; k < op.count; ++k) {
-    total += Die(6);
+// The value of a step that takes no operand; inlined in both of its callers, a sheet's usual
+// lone term is drawn without a call between.
+[[gnu::always_inline]] inline std::int32_t Term(const RollOp& op, std::span<const std::int32_t> values) {
+  switch (op.code) {
+    case RollOpCode::kName:
+      return values[op.slot];
+    case RollOpCode::kDice:
+      return SumOfDice(op);
+    case RollOpCode::kKeepHighest:
+      return KeptDice(op, true);
+    case RollOpCode::kKeepLowest:
+      return KeptDice(op, false);
+    case RollOpCode::kNineDice:
+      return NineDice(op);
+    default:
+      return op.value;
   }
-  if (total > 5 * static_cast<std::int64_t>(op.count)) {
-    total += Die(6);
-  }
-  return total;
 }
 
 DiceRoll EmptyRoll(RollForm form) {
@@ -89,7 +107,7 @@ std::optional<DiceRoll> NineDiceRoll(std::uint16_t dice, std::int32_t bonus) {
   }
   DiceRoll roll = EmptyRoll(RollForm::kNineDice);
   roll.shape = {RollForm::kNineDice, dice, 6, bonus};
-  Push(roll, {.code = RollOpCode::kNineDice, .count = dice, .sides = 6, .kept = dice});
+  Push(roll, {.code = RollOpCode::kNineDice, .count = dice, .sides = 6});
   if (bonus != 0) {
     PushConstant(roll, bonus);
     Push(roll, {.code = RollOpCode::kAdd});
@@ -112,7 +130,7 @@ std::optional<DiceRoll> LegacyLineRoll(std::uint16_t count, std::uint16_t sides,
   roll.shape = {RollForm::kLegacyLine, count, sides, modifier};
   // max(0, NdS + M): the dice drawn as any NdS, the floor applied after.
   PushConstant(roll, 0);
-  Push(roll, {.code = RollOpCode::kDice, .count = count, .sides = sides, .kept = count});
+  Push(roll, {.code = RollOpCode::kDice, .count = count, .sides = sides});
   PushConstant(roll, modifier);
   Push(roll, {.code = RollOpCode::kAdd});
   Push(roll, {.code = RollOpCode::kMax});
@@ -128,28 +146,22 @@ std::optional<DiceRoll> LegacyLineRoll(std::uint16_t count, std::uint16_t sides,
 std::int32_t RollValue(const DiceRoll& roll, std::span<const std::int32_t> values) {
   assert(values.size() >= roll.slots_needed && "every named slot has a value");
   // The parse bounded every step within kMaxRollMagnitude, so nothing here overflows.
+  // A lone term, as most attributes are; or DiceRoll{}, whose first step is the constant 0.
+  if (roll.op_count <= 1) {
+    return Term(roll.ops[0], values);
+  }
   std::array<std::int64_t, kMaxRollOps> stack;
   std::size_t top = 0;  // the values in use
   for (std::size_t k = 0; k < roll.op_count; ++k) {
     const RollOp& op = roll.ops[k];
     switch (op.code) {
       case RollOpCode::kConstant:
-        stack[top++] = op.value;
-        break;
       case RollOpCode::kName:
-        stack[top++] = values[op.slot];
-        break;
       case RollOpCode::kDice:
-        stack[top++] = SumOfDice(op);
-        break;
       case RollOpCode::kKeepHighest:
-        stack[top++] = KeptDice(op, true);
-        break;
       case RollOpCode::kKeepLowest:
-        stack[top++] = KeptDice(op, false);
-        break;
       case RollOpCode::kNineDice:
-        stack[top++] = NineDice(op);
+        stack[top++] = Term(op, values);
         break;
       case RollOpCode::kNegate:
         stack[top - 1] = -stack[top - 1];
@@ -209,7 +221,7 @@ bool ReadsAsDice(std::string_view text) {
 
 bool IsRollName(std::string_view text) {
   const auto is_letter = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
-  if (text.empty() || !is_letter(text.front()) || ReadsAsDice(text)) {
+  if (text.empty() || !is_letter(text.front()) || ReadsAsDice(text) || text == "max" || text == "min") {
     return false;
   }
   return std::all_of(text.begin(), text.end(),

@@ -52,9 +52,9 @@ enum class RollOpCode : std::uint8_t {
   kConstant,     // value
   kName,         // the value in slot
   kDice,         // count dice of sides sides, summed
-  kKeepHighest,  // count dice of sides sides, the kept highest summed
-  kKeepLowest,   // count dice of sides sides, the kept lowest summed
-  kNineDice,     // count six-sided dice, then one more when the total is above 5 x count
+  kKeepHighest,  // count dice of sides sides, the kept (fewer than count) highest summed
+  kKeepLowest,   // count dice of sides sides, the kept (fewer than count) lowest summed
+  kNineDice,     // count six-sided dice, then the extra die when their total is above 5 x count
   kAdd,
   kSubtract,
   kMultiply,
@@ -64,13 +64,9 @@ enum class RollOpCode : std::uint8_t {
   kMin,
 };
 
-// How a keep or drop suffix was written, so the text is kept as it was given.
-enum class RollSuffix : std::uint8_t { kNone, kKeepHighest, kKeepLowest, kDropHighest, kDropLowest };
-
-// One operation; count, sides and kept are dice's, slot a name's, value a constant's.
+// One step; count, sides and kept are dice's, slot a name's, value a constant's.
 struct RollOp {
   RollOpCode code = RollOpCode::kConstant;
-  RollSuffix suffix = RollSuffix::kNone;
   std::uint16_t count = 0;
   std::uint16_t sides = 0;
   std::uint16_t kept = 0;
@@ -78,13 +74,14 @@ struct RollOp {
   std::int32_t value = 0;
 };
 
-// A compiled roll of fixed size: read it only through the functions below.
+// A compiled roll of fixed size: read it only through the functions below. DiceRoll{} is the
+// constant 0.
 struct DiceRoll {
   std::array<RollOp, kMaxRollOps> ops;
   std::uint8_t op_count;
   RollRange range;
   RollShape shape;
-  std::uint16_t slots_needed;  // one past the highest slot named
+  std::uint32_t slots_needed;  // one past the highest slot named
   std::array<char, kMaxRollBytes> text;
   std::uint8_t text_size;
 };
@@ -104,7 +101,8 @@ using ParsedRoll = std::variant<DiceRoll, RollError>;
 // kMaxRollMagnitude, at most kMaxRollOps steps.
 ParsedRoll ParseRoll(std::string_view text, std::span<const RollName> names);
 
-// The nine's rule for 1 to 10 dice, plus bonus (within 1,000,000 either way); nullopt outside.
+// The built-in nine's dice: 1 to 10 six-sided dice, the extra die once when their total is
+// above 5 x dice, then bonus (within 1,000,000 either way); nullopt outside.
 std::optional<DiceRoll> NineDiceRoll(std::uint16_t dice, std::int32_t bonus);
 
 // An older setting's line roll NdS, NdS+M or NdS-M (N 1 to 20, S 1 to 1000, M at most 9999
@@ -125,12 +123,12 @@ RollRange RangeOfRoll(const DiceRoll& roll);
 RollShape ShapeOfRoll(const DiceRoll& roll);
 
 // An expression's text as parsed, which parses back to the same roll; for the built-in forms
-// a spelling for messages (a legacy line's NdS+M, the nine's rule described).
+// a spelling for messages (a legacy line's NdS+M, the nine's dice described).
 std::string_view RollText(const DiceRoll& roll);
 
 // True when the grammar reads text as dice rather than a name: d6, D20, d6kh1, 4d6.
 bool ReadsAsDice(std::string_view text);
 
-// True when text is a name a roll can refer to: a letter, then letters, digits or '_', and not
-// dice.
+// True when text is a name a roll can refer to: a letter, then letters, digits or '_', neither
+// dice nor max or min.
 bool IsRollName(std::string_view text);

@@ -22,6 +22,16 @@ struct Interval {
   std::int64_t high;
 };
 
+// Characters written for an operator, as a document or a keyboard may give them.
+struct Lookalike {
+  std::string_view written;
+  const char* meant;
+};
+constexpr Lookalike kLookalikes[] = {
+    {"x", "multiply with '*'"},    {"X", "multiply with '*'"},      {"\u00D7", "multiply with '*'"},
+    {"\u00F7", "divide with '/'"}, {"\u2212", "subtract with '-'"}, {"\u2013", "subtract with '-'"},
+};
+
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool IsNameChar(char ch) { return IsLetter(ch) || IsDigit(ch) || ch == '_'; }
@@ -202,8 +212,6 @@ class Parser {
       return Fail(at_, "'h' or 'l' expected after 'd' (dh drops the highest dice, dl the lowest)");
     }
     const bool highest = end != 'l';
-    op.suffix = keep ? (highest ? RollSuffix::kKeepHighest : RollSuffix::kKeepLowest)
-                     : (highest ? RollSuffix::kDropHighest : RollSuffix::kDropLowest);
     const std::size_t k_at = at_;
     const std::optional<std::int64_t> k = Digits();
     if (!k) {
@@ -221,9 +229,10 @@ class Parser {
                                            : " (drop 1 to " + std::to_string(op.count - 1) + ")"));
     }
     op.kept = static_cast<std::uint16_t>(keep ? *k : op.count - *k);
-    // Dropping the highest keeps the lowest, and the other way round.
-    op.code = keep == highest ? RollOpCode::kKeepHighest : RollOpCode::kKeepLowest;
-    op.value = static_cast<std::int32_t>(*k);
+    // Dropping the highest keeps the lowest, and the other way round; keeping all is a sum.
+    op.code = op.kept == op.count ? RollOpCode::kDice
+              : keep == highest   ? RollOpCode::kKeepHighest
+                                  : RollOpCode::kKeepLowest;
     return true;
   }
 
@@ -233,17 +242,14 @@ class Parser {
       ++at_;
     }
     const std::string_view name = text_.substr(start, at_ - start);
+    // Words of the language, never names (IsRollName refuses them).
     if (name == "max" || name == "min") {
       SkipBlanks();
-      if (Next('(')) {
-        return Function(start, name == "max" ? RollOpCode::kMax : RollOpCode::kMin);
-      }
+      return Next('(') ? Function(start, name == "max" ? RollOpCode::kMax : RollOpCode::kMin)
+                       : Fail(at_, "'(' expected after " + Quoted(name));
     }
     const auto found = std::find_if(names_.begin(), names_.end(), [&](const RollName& n) { return n.text == name; });
     if (found == names_.end()) {
-      if (name == "max" || name == "min") {
-        return Fail(at_, "'(' expected after " + Quoted(name));
-      }
       std::string known;
       for (const RollName& n : names_) {
         if (n.drawn_before) {
@@ -261,7 +267,7 @@ class Parser {
       return Fail(start, Quoted(name) + " can be " + RangeText(range) + ": too large (a roll stays within " +
                              std::to_string(-kMaxRollMagnitude) + " to " + std::to_string(kMaxRollMagnitude) + ")");
     }
-    roll_.slots_needed = std::max(roll_.slots_needed, static_cast<std::uint16_t>(found->slot + 1));
+    roll_.slots_needed = std::max(roll_.slots_needed, found->slot + 1U);
     return Emit(start, {.code = RollOpCode::kName, .slot = found->slot}, range);
   }
 
@@ -368,7 +374,13 @@ class Parser {
     }
   }
 
-  bool Unexpected() { return Fail(at_, "unexpected " + Quoted(text_.substr(at_, CharBytes(text_.substr(at_))))); }
+  bool Unexpected() {
+    const std::string_view character = text_.substr(at_, CharBytes(text_.substr(at_)));
+    const auto* hint = std::find_if(std::begin(kLookalikes), std::end(kLookalikes),
+                                    [&](const Lookalike& l) { return l.written == character; });
+    return Fail(at_, "unexpected " + Quoted(character) +
+                         (hint == std::end(kLookalikes) ? "" : std::string(" (") + hint->meant + ")"));
+  }
 
   bool Fail(std::size_t offset, std::string message) {
     error_ = RollError{CharColumn(text_, offset), std::move(message)};

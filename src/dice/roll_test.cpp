@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -133,9 +132,12 @@ const RefusalCase kRefusals[] = {
     {"4d6kh", 6, "the number of dice expected after 'kh'"},
     {"4d6k+1", 5, "the number of dice expected after 'k'"},
     {"4d6d2", 5, "'h' or 'l' expected after 'd' (dh drops the highest dice, dl the lowest)"},
-    {"4d6x", 4, "unexpected 'x'"},
-    {"4d6kh3x", 7, "unexpected 'x'"},
-    {"2x", 2, "unexpected 'x'"},
+    {"4d6x", 4, "unexpected 'x' (multiply with '*')"},
+    {"4d6kh3X10", 7, "unexpected 'X' (multiply with '*')"},
+    {"2 × 3", 3, "unexpected '×' (multiply with '*')"},
+    {"2 ÷ 3", 3, "unexpected '÷' (divide with '/')"},
+    {"2 − 3", 3, "unexpected '−' (subtract with '-')"},
+    {"2a", 2, "unexpected 'a'"},
     {"3d6 2", 5, "unexpected '2'"},
     {"+3", 1, "unexpected '+'"},
     {"(1 + 2", 7, "')' expected"},
@@ -199,6 +201,16 @@ TEST(ParseRollTest, NamesOutsideScopeOrTooWide) {
   EXPECT_EQ(std::get<RollError>(sum).column, 6U);
 }
 
+TEST(RollValueTest, AnEmptyRollIsZero) {
+  const DiceRoll empty{};
+  SeedRandom(1);
+  const std::uint16_t first = RandomBelow(0);
+  SeedRandom(1);
+  EXPECT_EQ(RollValue(empty, {}), 0);
+  EXPECT_EQ(RangeOfRoll(empty), (RollRange{0, 0}));
+  EXPECT_EQ(RandomBelow(0), first);
+}
+
 TEST(RollValueTest, NamesAreReadFromTheirSlots) {
   const std::array<std::int32_t, 6> values{5, 7, 12, -1, 9, 70};
   EXPECT_EQ(RollValue(Parsed("CON - STR"), values), 7);
@@ -207,7 +219,7 @@ TEST(RollValueTest, NamesAreReadFromTheirSlots) {
   EXPECT_EQ(RollValue(Parsed("max(STR, min(DEX, PE))"), values), 7);
 }
 
-// Each roll is drawn many times with its names drawn across their ranges: no value falls
+// Each roll is drawn many times with its names across their ranges: no value falls
 // outside the range, and both ends turn up.
 struct DrawnRangeCase {
   std::string_view text;
@@ -229,8 +241,6 @@ constexpr DrawnRangeCase kDrawnRanges[] = {
 };
 
 TEST(RollValueTest, DrawsStayWithinTheRangeAndReachBothEnds) {
-  std::mt19937 names(7);
-  std::uniform_int_distribution<std::int32_t> attribute(3, 18);
   SeedRandom(4242);
   for (const DrawnRangeCase& c : kDrawnRanges) {
     SCOPED_TRACE(std::string(c.text));
@@ -238,10 +248,11 @@ TEST(RollValueTest, DrawsStayWithinTheRangeAndReachBothEnds) {
     ASSERT_EQ(RangeOfRoll(roll), c.range);
     std::int32_t low = INT32_MAX;
     std::int32_t high = INT32_MIN;
-    for (int k = 0; k < 100000; ++k) {
+    for (std::size_t k = 0; k < 100000; ++k) {
+      // Every name runs through 3 to 18 in turn, each a step apart.
       std::array<std::int32_t, 6> values{};
-      for (std::int32_t& value : values) {
-        value = attribute(names);
+      for (std::size_t slot = 0; slot < values.size(); ++slot) {
+        values[slot] = static_cast<std::int32_t>(3 + (k + slot) % 16);
       }
       const std::int32_t value = RollValue(roll, values);
       low = std::min(low, value);
@@ -398,11 +409,11 @@ TEST(RollWordsTest, DiceAndNames) {
     EXPECT_TRUE(ReadsAsDice(dice)) << dice;
     EXPECT_FALSE(IsRollName(dice)) << dice;
   }
-  for (std::string_view name : {"d", "dex", "D_6", "DEX", "HEIGHT", "STR_2", "x6"}) {
+  for (std::string_view name : {"d", "dex", "D_6", "DEX", "HEIGHT", "STR_2", "x6", "MAX", "maximum"}) {
     EXPECT_FALSE(ReadsAsDice(name)) << name;
     EXPECT_TRUE(IsRollName(name)) << name;
   }
-  for (std::string_view neither : {"", "_X", "1X", "A-B", "A B", "é"}) {
+  for (std::string_view neither : {"", "_X", "1X", "A-B", "A B", "é", "max", "min"}) {
     EXPECT_FALSE(IsRollName(neither)) << neither;
   }
 }
