@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <string_view>
 
@@ -20,6 +21,8 @@
 #include "lists/list_names.h"
 #include "lists/plain_list.h"
 #include "lists/text_file.h"
+#include "runtime/failure.h"
+#include "setting/toml_guard.h"
 
 namespace {
 
@@ -581,14 +584,19 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool lists_ch
     return ShownPath(path) + ": " + refused;
   }
   try {
+    if (const TomlFault deep = CheckTomlNesting(bytes); deep.line != 0) {
+      return ShownPath(path) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) + ": " + deep.what;
+    }
     const toml::table document = toml::parse(bytes, path);
     Reader(path, setting, lists_checked).Read(document);
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
-    return ShownPath(path) + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) + ": " +
-           std::string(error.description());
+    const TomlFault shown = ShownTomlError(bytes, where.begin.line, where.begin.column, error.description());
+    return ShownPath(path) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) + ": " + shown.what;
   } catch (const Refusal& refusal) {
     return refusal.text;
+  } catch (const std::bad_alloc&) {
+    FatalError(kNoMemoryAtStart, LocationOf(nullptr), {});
   }
   return {};
 }
