@@ -33,9 +33,9 @@ TEST(QuoteTest, ControlsBackslashesAndBytesThatAreNotUtf8AreEscaped) {
       {"\xed\xa0\x80", R"(\355\240\200)"},                // a surrogate
       {"\xf4\x90\x80\x80", R"(\364\220\200\200)"},        // past U+10FFFF
       {"a\xe2\x80\xae"
-       "cba",
-       R"(a\342\200\256cba)"},                                // a right-to-left override
-      {"\xe2\x81\xa6x\xd8\x9c", R"(\342\201\246x\330\234)"},  // an isolate and the Arabic mark
+       "cba\xe2\x80\xac",
+       R"(a\342\200\256cba\342\200\254)"},                                            // an override and its pop
+      {"\xe2\x81\xa6x\xd8\x9c\xe2\x81\xa9", R"(\342\201\246x\330\234\342\201\251)"},  // an isolate, the Arabic mark
       {"a\xe2\x80\xa8"
        "b",
        R"(a\342\200\250b)"},  // a line separator

@@ -412,8 +412,13 @@ TomlFault ShownTomlError(std::string_view bytes, std::size_t line, std::size_t c
     return {line, ColumnOf(bytes, line_start, scan.OpenString()), QuotedParts(description)};
   }
   std::string shown(description);
+  column = WithinLine(bytes, line_start, column);
   if (const Span key = scan.TargetKey(); key.begin != kNone) {
     shown = WithKeyAsWritten(description, bytes.substr(key.begin, key.end - key.begin));
+    // The parser points past a key defined twice, at its value: the key is what is wrong.
+    if (shown != description && key.begin >= line_start && key.begin < at) {
+      column = ColumnOf(bytes, line_start, key.begin);
+    }
   }
-  return {line, WithinLine(bytes, line_start, column), QuotedParts(shown)};
+  return {line, column, QuotedParts(shown)};
 }
