@@ -80,6 +80,8 @@ TEST(ScreenColumnsTest, ColumnsNotBytes) {
   EXPECT_EQ(ScreenColumns("\xe5\xb1\xb1"), 2U);       // a wide character
   EXPECT_EQ(ScreenColumns("\x1b[31m"), 5U);           // a control shows as one '?'
   EXPECT_EQ(ScreenColumns("caf\xe9"), 4U);            // a stray byte, one mark
+  EXPECT_EQ(ScreenColumns("a\xe2\x80\x8b"), 1U);      // a zero-width space
+  EXPECT_EQ(ScreenColumns("a\xe2\x80\x8e"), 2U);      // a left-to-right mark, a control
 }
 
 }  // namespace
