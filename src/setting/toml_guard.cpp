@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "console/quote.h"
 #include "console/utf8.h"
@@ -346,8 +348,8 @@ std::size_t WithinLine(std::string_view bytes, std::size_t line_start, std::size
 }
 
 // The description with the key it names, as the parser recorded it, replaced by the key as
-// written at key; unchanged when it names none.
-std::string WithKeyAsWritten(std::string_view description, std::string_view key) {
+// written; nothing when it names none.
+std::optional<std::string> WithKeyAsWritten(std::string_view description, std::string_view key) {
   constexpr std::array<std::string_view, 2> kNamers = {"cannot redefine existing ", "cannot insert '"};
   constexpr std::array<std::string_view, 4> kEnds = {"' as array-of-tables", "' as table",
                                                      "' into existing inline table", "'"};
@@ -359,7 +361,7 @@ std::string WithKeyAsWritten(std::string_view description, std::string_view key)
     }
   }
   if (first == kNone || key.empty()) {
-    return std::string(description);
+    return std::nullopt;
   }
   for (const std::string_view end : kEnds) {
     if (description.ends_with(end) && description.size() - end.size() > first) {
@@ -367,7 +369,7 @@ std::string WithKeyAsWritten(std::string_view description, std::string_view key)
              std::string(description.substr(description.size() - end.size()));
     }
   }
-  return std::string(description);
+  return std::nullopt;
 }
 
 // Every part of the description between its first and last single quote comes from the file:
@@ -414,10 +416,13 @@ TomlFault ShownTomlError(std::string_view bytes, std::size_t line, std::size_t c
   std::string shown(description);
   column = WithinLine(bytes, line_start, column);
   if (const Span key = scan.TargetKey(); key.begin != kNone) {
-    shown = WithKeyAsWritten(description, bytes.substr(key.begin, key.end - key.begin));
-    // The parser points past a key defined twice, at its value: the key is what is wrong.
-    if (shown != description && key.begin >= line_start && key.begin < at) {
-      column = ColumnOf(bytes, line_start, key.begin);
+    if (std::optional<std::string> named =
+            WithKeyAsWritten(description, bytes.substr(key.begin, key.end - key.begin))) {
+      shown = std::move(*named);
+      // The parser points past a key defined twice, at its value: the key is what is wrong.
+      if (key.begin >= line_start && key.begin < at) {
+        column = ColumnOf(bytes, line_start, key.begin);
+      }
     }
   }
   return {line, column, QuotedParts(shown)};

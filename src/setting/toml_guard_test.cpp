@@ -161,6 +161,8 @@ TEST(TomlErrorTest, EachErrorIsPlacedAtTheByteThatIsWrongAndQuoted) {
        "Error while parsing key-value pair: expected a comment or whitespace, saw '\\302\\233'"},
       {"bidi override after a value", "name = \"a\" \xE2\x80\xAE\n", 1, 12,
        R"(Error while parsing key-value pair: expected a comment or whitespace, saw '\342\200\256')"},
+      {"bare key twice", "a = 1\n  a = 2\n", 2, 3,
+       "Error while parsing key-value pair: cannot redefine existing integer 'a'"},
       {"quoted key twice", "\"abab\" = 1\n\"abab\" = 2\n", 2, 1,
        "Error while parsing key-value pair: cannot redefine existing integer '\"abab\"'"},
       {"quoted key with an override twice", "\"a\xE2\x80\xAE\xC3\xA9\" = 1\n\"a\xE2\x80\xAE\xC3\xA9\" = 2\n", 2, 1,
