@@ -1,5 +1,6 @@
 // The random source, one pick from a full-size list beside a plain read of the same file,
-// whole sheets on full-size lists, and prep mode's sheets made from lists held in memory.
+// whole sheets on full-size lists, prep mode's sheets made from lists held in memory, and the
+// setting's nesting check.
 // Every full-size list holds 32767 entries of 79 characters; they are written to a temporary
 // folder, which is the current directory while the benchmarks run.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "lists/list_pick.h"
 #include "lists/list_picker.h"
 #include "runtime/random.h"
+#include "setting/toml_guard.h"
 
 namespace {
 
@@ -222,6 +224,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// The setting's nesting check over a file of state.range(0) KiB of keys, strings and arrays:
+// its time grows with the bytes, as the bytes per second show, whatever their shape.
+void BM_CheckTomlNesting(benchmark::State& state) {
+  const std::string block =
+      "[[choice]]\nuse = \"d-bee\" # a.b.c\nlabel = \"\"\"x.y.\\\"z\"\"\"\nx = { a.b = [1.5, [2, {c = 'd.e'}]] }\n";
+  std::string bytes;
+  while (bytes.size() < static_cast<std::size_t>(state.range(0)) * 1024) {
+    bytes += block;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CheckTomlNesting(bytes));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CheckTomlNesting)->Arg(64)->Arg(1024)->Arg(16 * 1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // A setting file of arbitrary bytes, and a plain list of them. The setting is read and either
-// refused with a message that names its place, or read into rows and lines within their
+// refused with a message that names its place and shows no control, or read into rows and lines within their
 // limits; the plain list gives entries that are trimmed, within the limits and never comments,
 // and its check counts them as the reader does.
 //
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_text.h"
+#include "console/utf8.h"
 #include "list_tools/list_text.h"
 #include "lists/plain_list.h"
 #include "require.h"
@@ -32,6 +34,12 @@ void CheckSetting(std::string_view bytes) {
   if (!refused.empty()) {
     Require(refused.starts_with(path + ":") || refused.starts_with("/proc/self/fd/"), kSubject, 1,
             "a refusal that names no file");
+    for (std::size_t k = 0; k < refused.size();) {
+      const std::size_t length = Utf8CharLength(std::string_view(refused).substr(k));
+      Require(length != 0 && !IsControlCharacter(std::string_view(refused).substr(k, length)), kSubject, 9,
+              "a refusal that shows a control or a byte that is not UTF-8");
+      k += length;
+    }
     return;
   }
   const Table& table = setting.table;

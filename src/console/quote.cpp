@@ -21,7 +21,7 @@ std::size_t CodePointColumns(std::uint32_t cp) {
       {0x0300, 0x036F},
       {0x1AB0, 0x1AFF},
       {0x1DC0, 0x1DFF},
-      {0x200B, 0x200F},
+      {0x200B, 0x200D},  // not the marks U+200E and U+200F: controls, shown as one '?'
       {0x20D0, 0x20FF},
       {0xFE20, 0xFE2F},
   }};

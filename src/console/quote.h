@@ -18,7 +18,7 @@ inline constexpr std::size_t kQuotePathColumns = PATH_MAX;
 // '?'), a combining mark none, a wide character two.
 std::size_t ScreenColumns(std::string_view text);
 
-// text as a message shows it: each byte of a control (C0, DEL, C1) or of ill-formed UTF-8 as a
+// text as a message shows it: each byte of a control (IsControlCharacter's) or of ill-formed UTF-8 as a
 // backslash and three octal digits (\033), a backslash doubled, the rest as it is; cut at a
 // character to at most columns columns, "…" included, when it would take more.
 std::string Quote(std::string_view text, std::size_t columns = kQuoteColumns);

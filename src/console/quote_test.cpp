@@ -32,6 +32,13 @@ TEST(QuoteTest, ControlsBackslashesAndBytesThatAreNotUtf8AreEscaped) {
       {"\xc0\xaf", R"(\300\257)"},                        // overlong '/'
       {"\xed\xa0\x80", R"(\355\240\200)"},                // a surrogate
       {"\xf4\x90\x80\x80", R"(\364\220\200\200)"},        // past U+10FFFF
+      {"a\xe2\x80\xae"
+       "cba\xe2\x80\xac",
+       R"(a\342\200\256cba\342\200\254)"},                                            // an override and its pop
+      {"\xe2\x81\xa6x\xd8\x9c\xe2\x81\xa9", R"(\342\201\246x\330\234\342\201\251)"},  // an isolate, the Arabic mark
+      {"a\xe2\x80\xa8"
+       "b",
+       R"(a\342\200\250b)"},  // a line separator
   };
   for (const QuoteCase& c : cases) {
     EXPECT_EQ(Quote(c.given), c.shown) << c.shown;
@@ -73,6 +80,8 @@ TEST(ScreenColumnsTest, ColumnsNotBytes) {
   EXPECT_EQ(ScreenColumns("\xe5\xb1\xb1"), 2U);       // a wide character
   EXPECT_EQ(ScreenColumns("\x1b[31m"), 5U);           // a control shows as one '?'
   EXPECT_EQ(ScreenColumns("caf\xe9"), 4U);            // a stray byte, one mark
+  EXPECT_EQ(ScreenColumns("a\xe2\x80\x8b"), 1U);      // a zero-width space
+  EXPECT_EQ(ScreenColumns("a\xe2\x80\x8e"), 2U);      // a left-to-right mark, a control
 }
 
 }  // namespace

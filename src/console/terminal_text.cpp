@@ -1,5 +1,7 @@
 #include "console/terminal_text.h"
 
+#include <cstdint>
+
 #include "console/utf8.h"
 
 bool IsControlCharacter(std::string_view character) {
@@ -7,8 +9,14 @@ bool IsControlCharacter(std::string_view character) {
   if (character.size() == 1) {
     return lead < 0x20U || lead == 0x7FU;
   }
-  // U+0080 to U+009F are C2 80 to C2 9F.
-  return character.size() == 2 && lead == 0xC2U && static_cast<unsigned char>(character[1]) <= 0x9FU;
+  if (character.size() > 3) {
+    return false;
+  }
+  // The bidi controls reorder the text after them and the separators break its line: a trait
+  // or a message could show words that are not where they seem.
+  const std::uint32_t cp = Utf8CodePoint(character);
+  return (cp >= 0x80U && cp <= 0x9FU) || cp == 0x061CU || cp == 0x200EU || cp == 0x200FU ||
+         (cp >= 0x2028U && cp <= 0x202EU) || (cp >= 0x2066U && cp <= 0x2069U);
 }
 
 std::size_t TerminalSafeText(std::string_view text, std::span<char> out) {

@@ -48,6 +48,23 @@ TEST(TerminalSafeTextTest, EachControlBecomesOneQuestionMark) {
       {"overlong C1 is no character", "\xc0\x80", "\xc0?"},
       {"surrogate is no character", "\xed\xa0\x80", "\xed\xa0?"},
       {"C2 at the end", "ab\xc2", "ab\xc2"},
+      // Text that reorders or breaks what follows it is a control too.
+      {"right-to-left override and its pop",
+       "a\xe2\x80\xae"
+       "cba\xe2\x80\xac",
+       "a?cba?"},
+      {"every bidi control",
+       "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xac\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xac"
+       "\xe2\x80\xae\xe2\x80\xac\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xa7\xe2\x81\xa9\xe2\x81\xa8\xe2\x81\xa9",
+       "?????????????????"},
+      {"line and paragraph separators",
+       "a\xe2\x80\xa8"
+       "b\xe2\x80\xa9",
+       "a?b?"},
+      // Their neighbours are text: U+061B, U+061D, U+200D, U+2010, U+2027, U+202F, U+2065, U+206A.
+      {"neighbours of the ranges stay",
+       "\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xd8\x9b\xd8\x9d\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Safe(c.in), c.out) << c.what;

@@ -77,3 +77,12 @@ std::uint32_t Utf8CodePoint(std::string_view character) {
   }
   return value;
 }
+
+std::size_t Utf8Characters(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text.size(); ++characters) {
+    const std::size_t length = Utf8CharLength(text.substr(k));
+    k += length == 0 ? 1 : length;
+  }
+  return characters;
+}

@@ -18,3 +18,7 @@ std::size_t Utf8IllFormedLength(std::string_view text);
 
 // The code point of one well-formed character, as Utf8CharLength measured it.
 std::uint32_t Utf8CodePoint(std::string_view character);
+
+// The characters text holds, as a column counts them: each well-formed character one, and each
+// byte that starts none one too.
+std::size_t Utf8Characters(std::string_view text);

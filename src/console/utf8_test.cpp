@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,22 @@ TEST(Utf8Test, CharacterLengthIllFormedPartAndCodePoint) {
     }
   }
   EXPECT_EQ(Utf8CharLength(""), 0U);
+}
+
+// A column counts characters: a well-formed one as one, and every byte of an ill-formed part.
+TEST(Utf8Test, CharactersCountEachIllFormedByteAsOne) {
+  const std::vector<std::pair<std::string_view, std::size_t>> cases = {
+      {"", 0},
+      {"abc", 3},
+      {"\xc3\xa9t\xc3\xa9", 3},
+      {"\xf0\x9f\x8e\xb2\xe2\x82\xac", 2},
+      {"a\xff\xfe", 3},
+      {"\xe2\x82x", 3},  // a cut character: its two bytes, then x
+      {"\xf0\x9f\x98", 3},
+  };
+  for (const auto& [text, characters] : cases) {
+    EXPECT_EQ(Utf8Characters(text), characters) << testing::PrintToString(std::string(text));
+  }
 }
 
 }  // namespace

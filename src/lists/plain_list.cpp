@@ -6,6 +6,20 @@ namespace {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
+// The 0-based character column, in text, of the character that holds the byte at offset: a
+// column a message names counts characters, as an editor shows them.
+std::size_t CharacterAt(std::string_view text, std::size_t offset) {
+  std::size_t characters = 0;
+  for (std::size_t k = 0; k < text.size(); ++characters) {
+    const std::size_t length = Utf8CharLength(text.substr(k));
+    k += length == 0 ? 1 : length;
+    if (k > offset) {
+      break;
+    }
+  }
+  return characters;
+}
+
 }  // namespace
 
 std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
@@ -32,7 +46,7 @@ std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
     }
     const std::string_view entry = text.substr(first, last - first);
     if (!entry.empty() && entry.front() != '#') {
-      found.push_back({entry, line, first + 1});
+      found.push_back({entry, line, Utf8Characters(text.substr(0, first)) + 1});
     }
   }
   return found;
@@ -43,7 +57,7 @@ PlainList ReadPlainList(std::string_view bytes) {
   for (const PlainEntry& entry : PlainEntryLines(bytes)) {
     if (entry.text.size() > kMaxPlainEntryBytes) {
       list.error_line = entry.line;
-      list.error_column = entry.column + kMaxPlainEntryBytes;
+      list.error_column = entry.column + CharacterAt(entry.text, kMaxPlainEntryBytes);
       list.error = "the entry is longer than " + std::to_string(kMaxPlainEntryBytes) + " bytes";
       return list;
     }

@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxPlainEntries = kMaxListCount;
 inline constexpr std::size_t kMaxPlainEntryBytes = kEntryCapacity - 1;
 
 // One line of a plain list that holds an entry: the entry's text (trimmed, a view into the
-// bytes read), its 1-based line and the 1-based column it starts at.
+// bytes read), its 1-based line and the 1-based column it starts at, in characters.
 struct PlainEntry {
   std::string_view text;
   std::size_t line;
@@ -27,8 +27,8 @@ struct PlainEntry {
 // passed over.
 std::vector<PlainEntry> PlainEntryLines(std::string_view bytes);
 
-// A plain list's entries, or what keeps it from being one: the 1-based line and column
-// (line 0 for the file as a whole) and what is wrong.
+// A plain list's entries, or what keeps it from being one: the 1-based line and column, in
+// characters, of the first byte that is wrong (line 0 for the file as a whole) and what is wrong.
 struct PlainList {
   std::vector<PlainEntry> entries;
   std::size_t error_line = 0;

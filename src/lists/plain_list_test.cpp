@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,26 @@ TEST(PlainListTest, AListThatCannotBeUsedSaysWhere) {
     const PlainList list = ReadPlainList(empty);
     EXPECT_EQ(list.error_line, 0U);
     EXPECT_NE(list.error, "") << "'" << empty << "'";
+  }
+}
+
+// The column of a long entry is the character that holds its first byte too many, however
+// many bytes each character before it takes.
+TEST(PlainListTest, TheColumnOfALongEntryCountsCharacters) {
+  std::string accents;
+  for (int k = 0; k < 40; ++k) {
+    accents += "\xc3\xa9";  // 80 bytes in 40 characters: byte 80 is the last one's second
+  }
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {accents, 40},
+      {"\t" + accents, 41},
+      {"ab" + accents, 41},    // byte 80 is the second of character 41
+      {"\xff" + accents, 41},  // an ill-formed byte counts one
+  };
+  for (const auto& [line, column] : cases) {
+    const PlainList list = ReadPlainList("fine\n" + line + "\n");
+    EXPECT_EQ(list.error_line, 2U) << testing::PrintToString(line);
+    EXPECT_EQ(list.error_column, column) << testing::PrintToString(line);
   }
 }
 

@@ -8,16 +8,19 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "console/quote.h"
 #include "dice/roll.h"
 #include "lists/text_file.h"
+#include "runtime/failure.h"
 #include "setting/setting_lines.h"
 #include "setting/setting_lists.h"
 #include "setting/setting_rolls.h"
 #include "setting/setting_rows.h"
 #include "setting/setting_values.h"
+#include "setting/toml_guard.h"
 
 namespace {
 
@@ -172,16 +175,21 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_
     return Quote(path, kQuotePathColumns) + ": " + refused;
   }
   try {
+    if (const TomlFault deep = CheckTomlNesting(bytes); deep.line != 0) {
+      return Quote(path, kQuotePathColumns) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) + ": " + deep.what;
+    }
     const toml::table document = toml::parse(bytes, path);
     const SettingValues values(path, bytes);
     SettingLists lists(values, setting, for_the_check);
     ReadDocument(document, values, lists, setting);
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
-    return Quote(path, kQuotePathColumns) + ":" + std::to_string(where.begin.line) + ":" +
-           std::to_string(where.begin.column) + ": " + std::string(error.description());
+    const TomlFault shown = ShownTomlError(bytes, where.begin.line, where.begin.column, error.description());
+    return Quote(path, kQuotePathColumns) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) + ": " + shown.what;
   } catch (const SettingMistake& mistake) {
     return mistake.text;
+  } catch (const std::bad_alloc&) {
+    FatalError(kNoMemoryAtStart, LocationOf(nullptr), {});
   }
   return {};
 }

@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"a list that cannot be read", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n",
                 "3:8: 'list': jobs.txt: No such file or directory"},
         BadCase{"a roll that is no dice", "[[line]]\nlabel = \"AGE\"\nroll = \"2x6\"\n",
-                "3:10: 'roll' '2x6' is no dice: unexpected 'x'"},
+                "3:10: 'roll' '2x6' is no dice: unexpected 'x' (multiply with '*')"},
         BadCase{"more than nine choices",
                 [] {
                   std::string text;
