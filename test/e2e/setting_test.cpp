@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "an unknown key", "name = \"Saltmarsh\"\nrepeat = false\n",
             "2:1: unknown key 'repeat' (known here: name, repeats, attributes, roll, hit_points, personality, title, "
-            "heading, choice, line)"},
+            "heading, lists, choice, line)"},
         BadCase{"a value out of range", "[[choice]]\nuse = \"male-elf\"\nshare = -1\n",
                 "3:9: 'share' is -1; it must be from 0 to 1000"},
         BadCase{"a word used twice",
