@@ -14,10 +14,10 @@ const ReadList& ListCache::Read(ListId id) {
   return lists_[k];
 }
 
-void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
+DrawnLine ListCache::Draw(ListId id, ListReadWatcher* watcher) {
   if (IsOwnList(id)) {
-    PickOwnList(id, entry);
-    return;
+    const ReadList& own = OwnList(id);
+    return {&own, DrawLine(id, own.count)};
   }
   const auto k = static_cast<std::size_t>(id);
   assert(k < lists_.size());
@@ -28,5 +28,10 @@ void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
     }
     list = &Read(id);
   }
-  TakeEntry(*list, DrawLine(id, list->count), entry);
+  return {list, DrawLine(id, list->count)};
+}
+
+void ListCache::Pick(ListId id, Entry& entry, ListReadWatcher* watcher) {
+  const DrawnLine drawn = Draw(id, watcher);
+  TakeEntry(*drawn.list, drawn.line, entry);
 }

@@ -25,9 +25,20 @@ class ListReadWatcher {
   ListReadWatcher& operator=(ListReadWatcher&&) = default;
 };
 
+// A line drawn from a list whose entry is taken later: a batch of sheets is drawn first, its
+// entries prefetched, then taken in the same order.
+struct DrawnLine {
+  const ReadList* list;
+  std::uint16_t line;
+};
+
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:
+  // Draws the line of one pick of list id as Pick does, reading the list on its first use, and
+  // takes no entry; the list stays where it is for the run.
+  DrawnLine Draw(ListId id, ListReadWatcher* watcher = nullptr);
+
   // Draws one entry of list id, reading the list on its first use (watcher, when given, is
   // told just before): the same one draw, and the same entry, as a pick from the file. A list
   // held in memory since the start is picked from there.
