@@ -25,13 +25,6 @@ class ListReadWatcher {
   ListReadWatcher& operator=(ListReadWatcher&&) = default;
 };
 
-// A line drawn from a list whose entry is taken later: a batch of sheets is drawn first, its
-// entries prefetched, then taken in the same order.
-struct DrawnLine {
-  const ReadList* list;
-  std::uint16_t line;
-};
-
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:

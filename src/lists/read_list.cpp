@@ -184,3 +184,12 @@ void PrefetchEntry(const ReadList& list, std::uint16_t line) {
     __builtin_prefetch(start + kEntryCapacity - 1);
   }
 }
+
+void PrefetchEntries(std::span<const DrawnLine> lines) {
+  for (const DrawnLine& drawn : lines) {
+    PrefetchEntrySpan(*drawn.list, drawn.line);
+  }
+  for (const DrawnLine& drawn : lines) {
+    PrefetchEntry(*drawn.list, drawn.line);
+  }
+}

@@ -43,6 +43,18 @@ std::string_view ListBytes(const ReadList& list);
 // line past its entries.
 void TakeEntry(const ReadList& list, std::uint16_t line, Entry& entry);
 
+// A line drawn from a list whose entry is taken later: a batch of sheets is drawn first, its
+// entries prefetched, then taken in the same order.
+struct DrawnLine {
+  const ReadList* list;
+  std::uint16_t line;
+};
+
+// Prefetches the entries of a batch of drawn lines: where each lies, then each one's text, so
+// that the batch waits on memory about twice, not twice a pick. About 160 lines (16 sheets of
+// ten picks) measured best; far more and the first are evicted before they are taken.
+void PrefetchEntries(std::span<const DrawnLine> lines);
+
 // Asks the processor to fetch where entry line's text lies, ahead of PrefetchEntry: a batch of
 // draws prefetched by this, then by PrefetchEntry, then taken, waits on memory once, not once a pick.
 void PrefetchEntrySpan(const ReadList& list, std::uint16_t line);

@@ -117,14 +117,11 @@ TEST(ReadListTest, DrawingFirstAndTakingAfterGivesThePicksEntries) {
     SetNoRepeats(no_repeats);
     ASSERT_EQ(AddOwnList(ListOfEntries({"Alder", "Birch", "Cedar", "Damson", "Elder"})), id);
     SeedRandom(7);
-    std::vector<DrawnLine> drawn;
-    for (int k = 0; k < 12; ++k) {
-      drawn.push_back(cache.Draw(id));
-      PrefetchEntrySpan(*drawn.back().list, drawn.back().line);
+    std::vector<DrawnLine> drawn(picked.size());
+    for (DrawnLine& line : drawn) {
+      line = cache.Draw(id);
     }
-    for (const DrawnLine& line : drawn) {
-      PrefetchEntry(*line.list, line.line);
-    }
+    PrefetchEntries(drawn);
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       EXPECT_EQ(Taken(*drawn[k].list, drawn[k].line), picked[k]) << "no repeats " << no_repeats << " pick " << k;
     }
