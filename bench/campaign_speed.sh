@@ -46,13 +46,17 @@ column() {
   printf '%s\n' "$@" | awk -v n="$n" '{ print n == 1 ? $1 : $2 + $3 }' | median
 }
 
-printf '%-9s %10s | %-24s | %-24s | %-14s | %s\n' format bytes "to /dev/null wall cpu" "to a file wall cpu" "cat wall cpu" \
-  "ratios wall, cpu (null; file) and peak"
+# Seconds of wall and CPU time for prep mode to /dev/null, to a file, and for cat; then each of
+# the four beside cat's, and the peak of a run to /dev/null.
+printf '%-9s %10s %8s %8s %8s %8s %8s %8s %6s %6s %6s %6s %9s\n' format bytes null-wall null-cpu file-wall \
+  file-cpu cat-wall cat-cpu x-wall x-cpu x-wall x-cpu peak
 for format in $formats; do
   null=() file=() copy=()
   for ((run = 0; run < runs; ++run)); do
     measure null sh -c 'exec "$@" >/dev/null' sh "$program" "${args[@]}" -f "$format"
+    # shellcheck disable=SC2016 # the inner shell expands them
     measure file sh -c 'exec "$@" >"$0"' "$work/file1" "$program" "${args[@]}" -f "$format"
+    # shellcheck disable=SC2016
     measure copy sh -c 'exec cat "$0" >"$1"' "$work/file1" "$work/file2"
     # The same seed must give the same bytes every run, and cat must have copied them all.
     if ((run == 0)); then
@@ -69,8 +73,8 @@ for format in $formats; do
     -v nw="$(column 1 "${null[@]}")" -v nc="$(column 2 "${null[@]}")" \
     -v fw="$(column 1 "${file[@]}")" -v fc="$(column 2 "${file[@]}")" -v peak="$peak" \
     -v cw="$(column 1 "${copy[@]}")" -v cc="$(column 2 "${copy[@]}")" 'BEGIN {
-    printf "%-9s %10d | %8.2f s %8.2f s     | %8.2f s %8.2f s     | %5.3f s %5.3f s | %.1f, %.1f; %.1f, %.1f; %.1f MiB\n",
-      format, bytes, nw, nc, fw, fc, cw, cc, nw / cw, nc / cc, fw / cw, fc / cc, peak / 1024
+    printf "%-9s %10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f %6.1f %6.1f %6.1f %5.1f MiB\n", format, bytes,
+      nw, nc, fw, fc, cw, cc, nw / cw, nc / cc, fw / cw, fc / cc, peak / 1024
   }'
 done
 echo "($sheets sheets, median of $runs runs, $(nproc) cores)"
