@@ -51,8 +51,8 @@ struct DrawnLine {
 };
 
 // Prefetches the entries of a batch of drawn lines: where each lies, then each one's text, so
-// that the batch waits on memory about twice, not twice a pick. About 160 lines (16 sheets of
-// ten picks) measured best; far more and the first are evicted before they are taken.
+// that the batch waits on memory about twice, not twice a pick. Batches of 40 to 640 lines (4 to
+// 64 sheets of ten picks) measured alike, 40 best by a few percent.
 void PrefetchEntries(std::span<const DrawnLine> lines);
 
 // Asks the processor to fetch where entry line's text lies, ahead of PrefetchEntry: a batch of
