@@ -1,6 +1,7 @@
 // The random source, one pick from a full-size list beside a plain read of the same file,
-// whole sheets on full-size lists, prep mode's sheets made from lists held in memory, and the
-// setting's nesting check.
+// whole sheets on full-size lists, prep mode's sheets made from lists held in memory, the
+// setting's nesting check, and a campaign's picks one at a time beside picks drawn in batches and
+// prefetched.
 // Every full-size list holds 32767 entries of 79 characters; they are written to a temporary
 // folder, which is the current directory while the benchmarks run.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,8 @@
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
 #include "lists/list_picker.h"
+#include "lists/plain_list.h"
+#include "lists/read_list.h"
 #include "runtime/random.h"
 #include "setting/toml_guard.h"
 
@@ -32,7 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int kEntries = 32767;
 constexpr std::size_t kEntryLength = 79;
-constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 const std::string kPickedList(ListFileName(ListId::kLastName));
 constexpr const char* kPickName = "BM_PickFromFullList";
 constexpr const char* kReadName = "BM_ReadFullList";
@@ -74,7 +77,7 @@ class QuietStdout {
 void BM_RandomBelow(benchmark::State& state) {
   SeedRandom(1);
   const auto n = static_cast<std::uint16_t>(state.range(0));
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(RandomBelow(n));
   }
 }
@@ -83,7 +86,7 @@ BENCHMARK(BM_RandomBelow)->Arg(0)->Arg(6)->Arg(kEntries);
 void BM_PickFromFullList(benchmark::State& state) {
   SeedRandom(1);
   Entry entry{};
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PickListEntry(kPickedList, entry);
     benchmark::DoNotOptimize(entry);
   }
@@ -93,7 +96,7 @@ BENCHMARK(BM_PickFromFullList)->Unit(benchmark::kMicrosecond);
 // What the hardware gives for the same file: open, read(2) in 64 KiB blocks, close.
 void BM_ReadFullList(benchmark::State& state) {
   std::vector<char> block(kReadBlock);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const int fd = open(kPickedList.c_str(), O_RDONLY | O_CLOEXEC);
     while (read(fd, block.data(), block.size()) > 0) {
     }
@@ -108,7 +111,7 @@ void BM_Sheet(benchmark::State& state) {
   const QuietStdout quiet;
   Sheet sheet{};
   ListPicker picker({}, false, ListPicker::Lookups::kAfresh);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     PrintCharacterSheet(BuiltInTable(), static_cast<std::uint16_t>(state.range(0)), picker, sheet);
   }
 }
@@ -156,7 +159,7 @@ void BM_PrepSheet(benchmark::State& state) {
   std::vector<char> out(kMaxSheetBytes);
   std::uint64_t position = 0;
   std::size_t bytes = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     MakeSheet(BuiltInTable(), 1, maker, sheet);
     bytes += FormatSheet(format, BuiltInTable(), sheet, 1, ++position, out);
     benchmark::DoNotOptimize(out.data());
@@ -174,7 +177,7 @@ void BM_PrepMakeOnly(benchmark::State& state) {
   InMemorySheet maker;
   Sheet sheet{};
   ReadPrepLists(PrepLists::kShipped, maker, sheet);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     MakeSheet(BuiltInTable(), 1, maker, sheet);
     benchmark::DoNotOptimize(sheet);
   }
@@ -191,13 +194,113 @@ void BM_PrepFormatOnly(benchmark::State& state) {
   MakeSheet(BuiltInTable(), 1, maker, sheet);
   std::vector<char> out(kMaxSheetBytes);
   std::uint64_t position = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     benchmark::DoNotOptimize(FormatSheet(format, BuiltInTable(), sheet, 1, ++position, out));
     benchmark::ClobberMemory();
   }
   SetListFolders({""});
 }
 BENCHMARK(BM_PrepFormatOnly)->ArgName("format")->ArgsProduct({FormatPlaces()});
+
+// A campaign's lists: twelve plain lists of 32,767 invented entries of 4 to 39 letters, each
+// held in its file's bytes as a setting holds it. A sheet picks ten of them: a last name from
+// one of the first two, a first name from one of the next two, and each of the eight lines.
+constexpr std::size_t kCampaignLists = 12;
+constexpr std::size_t kPicksASheet = 10;
+
+const std::vector<ReadList>& CampaignLists() {
+  static const std::vector<ReadList>& lists = *[] {
+    auto* made = new std::vector<ReadList>;
+    std::uint32_t state = 7;
+    for (std::size_t list = 0; list < kCampaignLists; ++list) {
+      std::string bytes = "# invented\n";
+      for (int entry = 0; entry < kEntries; ++entry) {
+        state = state * 1103515245U + 12345U;
+        const std::size_t length = 4 + (state >> 16) % 36;
+        for (std::size_t k = 0; k < length; ++k) {
+          state = state * 1103515245U + 12345U;
+          bytes += static_cast<char>('a' + (state >> 16) % 26);
+        }
+        bytes += '\n';
+      }
+      const PlainList plain = ReadPlainList(bytes);
+      std::vector<std::string_view> views;
+      for (const PlainEntry& entry : plain.entries) {
+        views.push_back(entry.text);
+      }
+      made->push_back(ListInBytes(std::move(bytes), views));
+    }
+    return made;
+  }();
+  return lists;
+}
+
+// The list of a sheet's pick k, the rows taken in turn.
+const ReadList& CampaignList(std::size_t sheet, std::size_t pick) {
+  const std::vector<ReadList>& lists = CampaignLists();
+  if (pick == 0) {
+    return lists[sheet % 3 == 2 ? 1 : 0];
+  }
+  if (pick == 1) {
+    return lists[sheet % 3 == 1 ? 3 : 2];
+  }
+  return lists[pick + 2];
+}
+
+// Each sheet's ten picks one after another: draw a line, take its entry.
+void BM_CampaignPickOneAtATime(benchmark::State& state) {
+  SeedRandom(1);
+  std::array<Entry, kPicksASheet> sheet{};
+  std::size_t sheets = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    for (std::size_t pick = 0; pick < kPicksASheet; ++pick) {
+      const ReadList& list = CampaignList(sheets, pick);
+      TakeEntry(list, DrawListLine(list.count), sheet[pick]);
+    }
+    benchmark::DoNotOptimize(sheet);
+    ++sheets;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(sheets));
+}
+BENCHMARK(BM_CampaignPickOneAtATime);
+
+// None; each entry's text alone (its span read on the spot); PrefetchEntries: the spans, then the texts.
+enum class Prefetch : std::int64_t { kNone, kEntry, kSpanThenEntry };
+
+// A batch of sheets' picks: every line drawn first, in the order of the picks, then prefetched
+// (args: sheets a batch, and how), then the entries taken in that same order. Items are sheets.
+void BM_CampaignPickBatched(benchmark::State& state) {
+  SeedRandom(1);
+  const auto batch = static_cast<std::size_t>(state.range(0));
+  const auto prefetch = static_cast<Prefetch>(state.range(1));
+  std::vector<Entry> sheets(batch * kPicksASheet);
+  std::vector<DrawnLine> drawn(sheets.size());
+  std::size_t made = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const ReadList& list = CampaignList(made + k / kPicksASheet, k % kPicksASheet);
+      drawn[k] = {&list, DrawListLine(list.count)};
+    }
+    if (prefetch == Prefetch::kSpanThenEntry) {
+      PrefetchEntries(drawn);
+    } else if (prefetch == Prefetch::kEntry) {
+      for (const DrawnLine& line : drawn) {
+        PrefetchEntry(*line.list, line.line);
+      }
+    }
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      TakeEntry(*drawn[k].list, drawn[k].line, sheets[k]);
+    }
+    benchmark::DoNotOptimize(sheets.data());
+    made += batch;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(made));
+}
+BENCHMARK(BM_CampaignPickBatched)
+    ->ArgNames({"sheets", "prefetch"})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 24, 32, 64},
+                   {static_cast<std::int64_t>(Prefetch::kNone), static_cast<std::int64_t>(Prefetch::kEntry),
+                    static_cast<std::int64_t>(Prefetch::kSpanThenEntry)}});
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -13,7 +13,7 @@ const ReadList& ListCache::Read(ListId id) {
   return lists_[k];
 }
 
-void ListCache::Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher* watcher) {
+DrawnLine ListCache::Draw(ListId id, LineDraws& draws, ListReadWatcher* watcher) {
   const auto k = static_cast<std::size_t>(id);
   assert(k < lists_.size());
   const ReadList* list = &lists_[k];
@@ -23,5 +23,10 @@ void ListCache::Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher*
     }
     list = &Read(id);
   }
-  TakeEntry(*list, draws.Draw(k, list->count), entry);
+  return {list, draws.Draw(k, list->count)};
+}
+
+void ListCache::Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher* watcher) {
+  const DrawnLine drawn = Draw(id, draws, watcher);
+  TakeEntry(*drawn.list, drawn.line, entry);
 }

@@ -29,8 +29,13 @@ class ListReadWatcher {
 // The lists of one prep run, each read on its first pick.
 class ListCache {
  public:
-  // Draws one entry of list id by draws, reading the list on its first use (watcher, when
-  // given, is told just before): the same one draw, and the same entry, as a pick from the file.
+  // Draws the line of one pick of list id by draws as Pick does, reading the list on its first
+  // use (watcher, when given, is told just before), and takes no entry; the list stays where it
+  // is for the run.
+  DrawnLine Draw(ListId id, LineDraws& draws, ListReadWatcher* watcher = nullptr);
+
+  // Draws one entry of list id by draws: the same one draw, and the same entry, as a pick from
+  // the file.
   void Pick(ListId id, Entry& entry, LineDraws& draws, ListReadWatcher* watcher = nullptr);
 
  private:

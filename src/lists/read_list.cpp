@@ -3,62 +3,193 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
+
+// Each entry is one 32-bit span: its start in the bytes, then its length in the low bits, so
+// that a pick reads one word of the index and then the text.
+struct ListText {
+  std::string kept;     // the bytes the list was made from, when it keeps them
+  std::string entries;  // the entries one after another, when they are not taken from kept
+  const char* base = nullptr;
+  std::size_t size = 0;
+  std::vector<std::uint32_t> spans;
+};
 
 namespace {
 
-void Start(ReadList& list, std::size_t entries) {
-  list.bytes.clear();
-  list.starts.assign(1, 0);
-  // Room for the longest entries at once: growing by doubling could nearly double the peak.
-  list.bytes.reserve((entries + 1) * kEntryCapacity);
-  list.starts.reserve(entries + 1);
+constexpr unsigned kLengthBits = 7;
+static_assert(kEntryCapacity < (1U << kLengthBits));
+// Starts below 32 MiB: past kMaxListBytes with room to spare.
+constexpr std::size_t kMaxStart = (std::size_t{1} << (32 - kLengthBits)) - 1;
+
+std::uint32_t Span(std::size_t start, std::size_t length) {
+  assert(start <= kMaxStart && length <= kEntryCapacity);
+  return static_cast<std::uint32_t>(start << kLengthBits | length);
 }
 
-void Add(ReadList& list, std::string_view text) {
-  list.bytes.insert(list.bytes.end(), text.begin(), text.end());
-  list.starts.push_back(static_cast<std::uint32_t>(list.bytes.size()));
+std::size_t SpanStart(std::uint32_t span) { return span >> kLengthBits; }
+
+std::size_t SpanLength(std::uint32_t span) { return span & ((1U << kLengthBits) - 1); }
+
+// Points the text at the bytes its entries are taken from, kept or their own; the text is never
+// moved after.
+ReadList Finish(std::int16_t count, std::shared_ptr<ListText> text, bool from_kept) {
+  const std::string& from = from_kept ? text->kept : text->entries;
+  text->base = from.data();
+  text->size = from.size();
+  ReadList list;
+  list.count = count;
+  if (!text->spans.empty() || !text->kept.empty()) {
+    list.text = std::move(text);
+  }
+  return list;
 }
 
-// Slack behind the last entry, so that every entry can be copied as a whole 80 bytes.
-void Finish(ReadList& list) { list.bytes.resize(list.bytes.size() + kEntryCapacity); }
+// Reads the count and that many lines into the text's own bytes, with kEntryCapacity of slack
+// behind the last, so that every entry is copied as a whole 80 bytes.
+std::int16_t ReadEntries(TextFile file, ListText& text) {
+  const std::int16_t count = ReadFileInteger(file);
+  const std::size_t lines = count > 0 ? static_cast<std::size_t>(count) : 0;
+  text.spans.reserve(lines);
+  std::array<char, kEntryCapacity> line{};
+  for (std::size_t k = 0; k < lines; ++k) {
+    ReadFileLine(file, line);
+    const std::string_view entry = EntryText(std::string_view(line.data(), line.size()));
+    text.spans.push_back(Span(text.entries.size(), entry.size()));
+    text.entries.append(entry);
+  }
+  // Grown by doubling while read; the slack, and no more, kept for the run.
+  text.entries.resize(text.entries.size() + kEntryCapacity);
+  text.entries.shrink_to_fit();
+  return count;
+}
+
+// The entries copied into the text's own bytes, with the same slack.
+ReadList CompactList(std::int16_t count, std::span<const std::string_view> entries, std::string kept = {}) {
+  auto text = std::make_shared<ListText>();
+  text->kept = std::move(kept);
+  std::size_t total = kEntryCapacity;
+  for (const std::string_view entry : entries) {
+    total += entry.size();
+  }
+  text->entries.reserve(total);
+  text->spans.reserve(entries.size());
+  for (const std::string_view entry : entries) {
+    assert(entry.size() <= kEntryCapacity);
+    text->spans.push_back(Span(text->entries.size(), entry.size()));
+    text->entries.append(entry);
+  }
+  text->entries.resize(total);
+  return Finish(count, std::move(text), false);
+}
 
 }  // namespace
 
 ReadList ReadCountedList(TextFile file) {
-  ReadList list;
-  list.count = ReadFileInteger(file);
-  const std::size_t count = list.count > 0 ? static_cast<std::size_t>(list.count) : 0;
-  Start(list, count);
-  std::array<char, kEntryCapacity> line{};
-  for (std::size_t k = 0; k < count; ++k) {
-    ReadFileLine(file, line);
-    Add(list, EntryText(std::string_view(line.data(), line.size())));
-  }
-  Finish(list);
-  return list;
+  auto text = std::make_shared<ListText>();
+  const std::int16_t count = ReadEntries(file, *text);
+  return Finish(count, std::move(text), false);
 }
 
 ReadList ListOfEntries(const std::vector<std::string_view>& entries) {
   assert(entries.size() <= kMaxListCount);
-  ReadList list;
-  list.count = static_cast<std::int16_t>(entries.size());
-  Start(list, entries.size());
-  for (const std::string_view entry : entries) {
-    assert(entry.size() <= kEntryCapacity);
-    Add(list, entry);
+  return CompactList(static_cast<std::int16_t>(entries.size()), entries);
+}
+
+ReadList ListInBytes(std::string&& bytes, std::span<const std::string_view> entries) {
+  assert(entries.size() <= kMaxListCount);
+  const auto count = static_cast<std::int16_t>(entries.size());
+  if (bytes.size() > kMaxStart) {
+    // Too far for a span to reach: the entries are copied after all.
+    return CompactList(count, entries, std::move(bytes));
   }
-  Finish(list);
-  return list;
+  auto text = std::make_shared<ListText>();
+  text->spans.reserve(entries.size());
+  for (const std::string_view entry : entries) {
+    assert(entry.data() >= bytes.data() && entry.data() + entry.size() <= bytes.data() + bytes.size());
+    text->spans.push_back(Span(static_cast<std::size_t>(entry.data() - bytes.data()), entry.size()));
+  }
+  // The offsets hold wherever the move puts the bytes.
+  text->kept = std::move(bytes);
+  return Finish(count, std::move(text), true);
+}
+
+ReadList CountedListInBytes(std::string bytes) {
+  auto text = std::make_shared<ListText>();
+  TextFile file = OpenTextBytes(bytes);
+  const std::int16_t count = ReadFileInteger(file);
+  const std::size_t lines = count > 0 ? static_cast<std::size_t>(count) : 0;
+  text->spans.reserve(lines);
+  std::array<char, kEntryCapacity> line{};
+  bool in_place = bytes.size() <= kMaxStart;
+  for (std::size_t k = 0; k < lines && in_place; ++k) {
+    std::size_t at = TextFileOffset(file);
+    ReadFileLine(file, line);
+    const std::string_view entry = EntryText(std::string_view(line.data(), line.size()));
+    // The reader passes over a line feed before the text; an entry it put together from pieces
+    // (a line feed within it, a line longer than an entry) does not lie in the bytes as it is.
+    while (at < bytes.size() && bytes[at] == '\n') {
+      ++at;
+    }
+    in_place = std::string_view(bytes).substr(at).starts_with(entry);
+    text->spans.push_back(Span(at, entry.size()));
+  }
+  CloseTextFile(file);
+  if (!in_place) {
+    // Read again into the entries' own bytes: such a file is rare, and its entries are copied.
+    text = std::make_shared<ListText>();
+    file = OpenTextBytes(bytes);
+    ReadEntries(file, *text);
+    CloseTextFile(file);
+  }
+  text->kept = std::move(bytes);
+  return Finish(count, std::move(text), in_place);
+}
+
+std::string_view ListBytes(const ReadList& list) {
+  return list.text == nullptr ? std::string_view() : std::string_view(list.text->kept);
 }
 
 void TakeEntry(const ReadList& list, std::uint16_t line, Entry& entry) {
-  if (line == 0 || line >= list.starts.size()) {
+  const ListText* text = list.text.get();
+  if (line == 0 || text == nullptr || line > text->spans.size()) {
     entry.length = 0;
     return;
   }
-  const std::uint32_t start = list.starts[line - 1U];
-  // Cut at its zero when it was read.
-  entry.length = list.starts[line] - start;
-  assert(entry.length <= kEntryCapacity && start + entry.bytes.size() <= list.bytes.size());
-  std::memcpy(entry.bytes.data(), list.bytes.data() + start, entry.bytes.size());
+  const std::uint32_t span = text->spans[line - 1U];
+  const std::size_t start = SpanStart(span);
+  entry.length = SpanLength(span);
+  assert(start + entry.length <= text->size);
+  // A whole 80 bytes where they are there to copy: one fixed copy, not a copy of a length.
+  if (start + kEntryCapacity <= text->size) [[likely]] {
+    std::memcpy(entry.bytes.data(), text->base + start, kEntryCapacity);
+  } else {
+    std::memcpy(entry.bytes.data(), text->base + start, entry.length);
+  }
+}
+
+void PrefetchEntrySpan(const ReadList& list, std::uint16_t line) {
+  const ListText* text = list.text.get();
+  if (line != 0 && text != nullptr && line <= text->spans.size()) {
+    __builtin_prefetch(&text->spans[line - 1U]);
+  }
+}
+
+void PrefetchEntry(const ReadList& list, std::uint16_t line) {
+  const ListText* text = list.text.get();
+  if (line != 0 && text != nullptr && line <= text->spans.size()) {
+    const char* start = text->base + SpanStart(text->spans[line - 1U]);
+    // An entry may cross into the next cache line.
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + kEntryCapacity - 1);
+  }
+}
+
+void PrefetchEntries(std::span<const DrawnLine> lines) {
+  for (const DrawnLine& drawn : lines) {
+    PrefetchEntrySpan(*drawn.list, drawn.line);
+  }
+  for (const DrawnLine& drawn : lines) {
+    PrefetchEntry(*drawn.list, drawn.line);
+  }
 }
