@@ -51,12 +51,7 @@ void ListPicker::PickHeld(std::size_t place, Entry& entry) {
     SetEntry(entry, made.View());
     return;
   }
-  std::uint16_t line = 0;
-  if (std::optional<WeightedDraw>& weighted = weighted_[place]) {
-    line = no_repeats_ ? weighted->DrawWithoutRepeats() : weighted->Draw();
-  } else {
-    line = draws_.Draw(DrawKey(Held(place)), list.read.count);
-  }
+  const std::uint16_t line = DrawHeldLine(place);
   if (line != 0 && !list.templates.empty() && !list.templates[line - 1U].IsPlain()) {
     EntryBuffer expanded;
     Expansion expansion(*this, list);
@@ -65,6 +60,27 @@ void ListPicker::PickHeld(std::size_t place, Entry& entry) {
     return;
   }
   TakeEntry(list.read, line, entry);
+}
+
+std::uint16_t ListPicker::DrawHeldLine(std::size_t place) {
+  if (std::optional<WeightedDraw>& weighted = weighted_[place]) {
+    return no_repeats_ ? weighted->DrawWithoutRepeats() : weighted->Draw();
+  }
+  return draws_.Draw(DrawKey(Held(place)), held_[place].read.count);
+}
+
+std::optional<DrawnLine> ListPicker::DrawOnly(const ListSource& source, ListReadWatcher* watcher) {
+  if (source.kind == ListSource::Kind::kHeld) {
+    const HeldList& list = held_[source.held];
+    if (list.maker || !list.templates.empty()) {
+      return std::nullopt;
+    }
+    return DrawnLine{&list.read, DrawHeldLine(source.held)};
+  }
+  if (lookups_ == Lookups::kReadOnce) {
+    return cache_.Draw(source.built_in, draws_, watcher);
+  }
+  return std::nullopt;
 }
 
 void ListPicker::Pick(const ListSource& source, Entry& entry, void (*drawn)(const Entry&), ListReadWatcher* watcher) {

@@ -49,8 +49,16 @@ class ListPicker {
   void Pick(const ListSource& source, Entry& entry, void (*drawn)(const Entry&) = nullptr,
             ListReadWatcher* watcher = nullptr);
 
+  // The one draw of a pick of source made now, its entry to be taken later with TakeEntry, so
+  // that a batch of picks waits on memory together; nullopt, and no draw, for a list that is
+  // read afresh, or whose entries draw from other lists or are made, which Pick takes at once.
+  std::optional<DrawnLine> DrawOnly(const ListSource& source, ListReadWatcher* watcher = nullptr);
+
  private:
   class Expansion;
+
+  // The line of a pick from the held list at place: its weighted draw or its plain one.
+  std::uint16_t DrawHeldLine(std::size_t place);
 
   // The pick's own draw from the held list at place, then its references' draws, left to right
   // and depth first.

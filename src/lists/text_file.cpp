@@ -292,6 +292,10 @@ std::string ReadWholeFile(const std::string& path, std::string& bytes) {
     return S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
   }
   bytes.clear();
+  // Room for the whole file at once: growing by doubling would leave freed blocks behind.
+  if (static_cast<std::size_t>(info.st_size) <= kMaxListBytes) {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
   const int error = static_cast<std::size_t>(info.st_size) > kMaxListBytes ? EFBIG : ReadRest(fd, bytes);
   close(fd);
   if (error == EFBIG) {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <span>
 
 #include "console/terminal_text.h"
@@ -11,6 +13,7 @@
 #include "generator/table.h"
 #include "lists/list_cache.h"
 #include "lists/list_picker.h"
+#include "lists/read_list.h"
 #include "prep/output.h"
 #include "runtime/clock.h"
 #include "runtime/failure.h"
@@ -19,27 +22,92 @@
 
 namespace {
 
-// Picks from lists read once. Before a list is first read, the sheets made so far go out, so
-// that a list that fails leaves only whole sheets on standard output.
+// Sheets a batch: made first, their picks' lines drawn in order, then their entries fetched
+// together and taken in that order, then formatted. What a sheet draws never depends on the
+// text it draws, but for lists whose entries draw from others, which are taken at once.
+constexpr std::size_t kBatchSheets = 4;
+
+// The most picks of one sheet: its names, its personality and its extra lines.
+constexpr std::size_t kMostPicks = 3 + kMaxSheetLines;
+
+// Picks from lists read once, a batch of sheets at a time. Before a list is first read, the
+// sheets made so far go out, so that a list that fails leaves only whole sheets on standard
+// output.
 class PrepSheet final : public SheetMaker, public ListReadWatcher {
  public:
-  PrepSheet(PrepOutput& output, const Table& table, bool no_repeats)
-      : output_(output), lists_(table.lists, no_repeats, ListPicker::Lookups::kReadOnce) {}
+  PrepSheet(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed)
+      : output_(output),
+        table_(table),
+        run_(run),
+        seed_(seed),
+        lists_(table.lists, run.no_repeats, ListPicker::Lookups::kReadOnce) {}
 
   void Pick(const ListSource& list, Entry& entry) override {
+    if (const std::optional<DrawnLine> drawn = lists_.DrawOnly(list, this)) {
+      lines_[picks_] = *drawn;
+      into_[picks_++] = &entry;
+      return;
+    }
     lists_.Pick(list, entry, nullptr, this);
-    // Sheets read at a terminal show list text, never its controls.
+    Shown(entry);
+  }
+
+  // The sheet the next MakeSheet makes over the one made before it, formatting the batch first
+  // when it is full.
+  Sheet& Next() {
+    if (made_ == kBatchSheets) {
+      Write(kBatchSheets);
+      sheets_[0] = sheets_[kBatchSheets - 1];
+      made_ = written_ = picks_ = taken_ = 0;
+    } else if (made_ > 0) {
+      sheets_[made_] = sheets_[made_ - 1];
+    }
+    return sheets_[made_++];
+  }
+
+  // Writes out the sheets made.
+  void End() { Write(made_); }
+
+  void BeforeReading() override {
+    Write(made_ == 0 ? 0 : made_ - 1);
+    output_.Flush();
+  }
+
+ private:
+  // Sheets read at a terminal show list text, never its controls.
+  void Shown(Entry& entry) const {
     if (to_terminal_) {
       entry.length = TerminalSafeText(entry.View(), entry.bytes);
     }
   }
 
-  void BeforeReading() override { output_.Flush(); }
+  // Takes every entry drawn, then formats the sheets up to whole.
+  void Write(std::size_t whole) {
+    PrefetchEntries(std::span<const DrawnLine>(lines_.data() + taken_, picks_ - taken_));
+    for (; taken_ < picks_; ++taken_) {
+      TakeEntry(*lines_[taken_].list, lines_[taken_].line, *into_[taken_]);
+      Shown(*into_[taken_]);
+    }
+    for (; written_ < whole; ++written_) {
+      output_.Keep(
+          FormatSheet(*run_.format, table_, sheets_[written_], seed_, ++position_, output_.Room(kMaxSheetBytes)));
+    }
+  }
 
- private:
   PrepOutput& output_;
+  const Table& table_;
+  const PrepRun& run_;
+  std::uint16_t seed_;
+  std::uint64_t position_ = 0;
   ListPicker lists_;
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
+  std::array<Sheet, kBatchSheets> sheets_{};
+  std::size_t made_ = 0;     // sheets begun in this batch
+  std::size_t written_ = 0;  // of them, formatted
+  std::array<DrawnLine, kBatchSheets * kMostPicks> lines_{};
+  std::array<Entry*, kBatchSheets * kMostPicks> into_{};
+  std::size_t picks_ = 0;  // lines drawn in this batch
+  std::size_t taken_ = 0;  // of them, taken
 };
 
 }  // namespace
@@ -55,18 +123,15 @@ int RunPrep(const Table& table, const PrepRun& run) {
   SeedRandom(seed);
   PrepOutput output;
   output.Keep(FormatPreamble(*run.format, table, seed, output.Room(kMaxSheetBytes)));
-  PrepSheet maker(output, table, run.no_repeats);
-  Sheet sheet{};
-  std::uint64_t position = 0;
+  PrepSheet maker(output, table, run, seed);
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       // any's draw comes first, from the same generator, so the seed makes the crowd again.
       const MenuChoice made = choice == kAnyChoice ? DrawAnyChoice(table) : choice;
-      MakeSheet(table, made, maker, sheet);
-      // Only after the sheet is made: its picks may write out what was gathered.
-      output.Keep(FormatSheet(*run.format, table, sheet, seed, ++position, output.Room(kMaxSheetBytes)));
+      MakeSheet(table, made, maker, maker.Next());
     }
   }
+  maker.End();
   output.Finish();
   return EXIT_SUCCESS;
 }

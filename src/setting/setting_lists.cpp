@@ -12,17 +12,7 @@
 #include "lists/plain_list.h"
 #include "lists/text_file.h"
 
-namespace {
-
-// A file in the fourteen lists' format, read by their reader from the bytes read whole.
-ReadList ReadCountedBytes(std::string_view bytes) {
-  const TextFile file = OpenTextBytes(bytes);
-  ReadList read = ReadCountedList(file);
-  CloseTextFile(file);
-  return read;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 SettingLists::SettingLists(const SettingValues& values, Setting& setting, bool for_the_check)
     : values_(values), setting_(setting), for_the_check_(for_the_check) {
@@ -99,11 +89,11 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
   if (named.kind == ListKind::kPlain) {
     return Held(ReadPlain(node, key, named.path, std::move(bytes)));
   }
-  HeldList list{named.path, {}, ReadCountedBytes(bytes), {}, {}, {}, {}};
-  // The bytes stay only for the check: a run draws from the entries alone.
+  // The check keeps a copy of the bytes; a run holds them once, in the list.
   if (for_the_check_) {
-    setting_.files.push_back({named.path, false, std::move(bytes)});
+    setting_.files.push_back({named.path, false, bytes});
   }
+  HeldList list{named.path, {}, CountedListInBytes(std::move(bytes)), {}, {}, {}, {}};
   held.push_back(std::move(list));
   return Held(held.size() - 1);
 }
@@ -119,22 +109,23 @@ std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key
   if (!plain.error.empty() && !for_the_check_) {
     RefuseInList(path, plain.error_line, plain.error_column, plain.error);
   }
+  if (for_the_check_) {
+    setting_.files.push_back({path, true, bytes});
+  }
   held.push_back({path, {}, {}, {}, {}, {}, {}});
   const std::size_t place = held.size() - 1;
-  ReadTemplates(place, plain.entries);
-  if (for_the_check_) {
-    setting_.files.push_back({path, true, std::move(bytes)});
-  }
+  ReadTemplates(place, plain.entries, std::move(bytes));
   return place;
 }
 
-void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries) {
+void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, std::string&& bytes) {
   HeldList& list = setting_.table.lists[place];
-  std::vector<std::string> texts;
+  std::vector<std::string_view> views;
   std::vector<EntryTemplate> templates;
   bool weighted = false;
   bool drawing = false;
-  texts.reserve(entries.size());
+  bool in_place = true;
+  views.reserve(entries.size());
   templates.reserve(entries.size());
   for (const PlainEntry& entry : entries) {
     std::variant<EntryTemplate, EntryError> parsed = ParseEntry(entry.text);
@@ -167,11 +158,23 @@ void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry
     }
     weighted = weighted || made.Weight() != 1;
     drawing = drawing || !made.IsPlain();
-    texts.emplace_back(made.IsPlain() ? made.Text().substr(0, kMaxPlainEntryBytes) : std::string_view());
+    const std::string_view text = made.IsPlain() ? made.Text().substr(0, kMaxPlainEntryBytes) : std::string_view();
+    // Nearly always the entry is its line, or its line's start before a weight: it is taken
+    // where it lies in the file's bytes.
+    in_place = in_place && text == entry.text.substr(0, text.size());
+    views.push_back(in_place ? entry.text.substr(0, text.size()) : text);
     templates.push_back(std::move(made));
   }
-  std::vector<std::string_view> views(texts.begin(), texts.end());
-  list.read = ListOfEntries(views);
+  if (in_place) {
+    list.read = ListInBytes(std::move(bytes), views);
+  } else {
+    // Escapes changed some entry: the texts are the templates', copied.
+    views.clear();
+    for (const EntryTemplate& made : templates) {
+      views.push_back(made.IsPlain() ? made.Text().substr(0, kMaxPlainEntryBytes) : std::string_view());
+    }
+    list.read = ListOfEntries(views);
+  }
   if (weighted) {
     for (const EntryTemplate& made : templates) {
       list.weights.push_back(made.Weight());

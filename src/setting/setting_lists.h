@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/list_source.h"
+#include "lists/plain_list.h"
 #include "setting/setting.h"
 #include "setting/setting_values.h"
 
@@ -40,7 +41,7 @@ class SettingLists {
   std::size_t ReadPlain(const toml::node& node, std::string_view key, const std::string& path, std::string bytes);
 
   // The entries' templates, weights and rolls of the plain list at place.
-  void ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries);
+  void ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, std::string&& bytes);
 
   // A list of names made from the examples of a plain list.
   ListSource MadeFrom(const toml::node& node, std::string_view key);
