@@ -21,6 +21,10 @@ void ClearDisplay(std::string_view sequence);
 // Puts back the keyboard settings found at start; safe inside a signal handler.
 void RestoreTerminal();
 
+// Puts back the keyboard settings found at start for the rest of the run, on every way out: a
+// continue that comes later no longer sets the console's mode. Safe inside a signal handler.
+void RestoreTerminalForGood();
+
 // Sets the console's keyboard mode again after a stop, if the program is in the foreground;
 // safe inside a signal handler.
 void ResumeTerminal();

@@ -102,7 +102,7 @@ void WriteDump(std::uint16_t number, ErrorLocation location) {
   WriteDump(number, location);
   WriteStandardError(kFinalLine);
   WriteStandardError(reports_to_standard_error ? "\n" : "\r\n");
-  RestoreTerminal();
+  RestoreTerminalForGood();
   _exit(number & 0xFF);  // nothing else runs before the end
 }
 

@@ -22,14 +22,22 @@ bool standard_output_was_closed = false;
 volatile sig_atomic_t breaks_held = 0;
 volatile sig_atomic_t held_break = 0;
 
+// A stop for any reason hands the terminal back as it was found.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // The action's handler set, the rest as Install gives it.
 void InstallAction(int signal_number, struct sigaction& action) {
+  // One handler at a time: a break, a stop or a continue that comes while one runs waits until
+  // it returns, so that none runs inside another (nor a stop's inside itself, over and over).
+  // SIGTTOU also keeps a background process from being stopped by its own tcsetattr.
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGTTOU);
-  // One break at a time: the others wait until it is handled.
   for (const int other : kBreakSignals) {
     sigaddset(&action.sa_mask, other);
   }
+  for (const int other : kStopSignals) {
+    sigaddset(&action.sa_mask, other);
+  }
+  sigaddset(&action.sa_mask, SIGCONT);
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -56,25 +64,39 @@ void BreakHandler(int signal_number) {
     held_break = signal_number;
     return;
   }
-  RestoreTerminal();
+  RestoreTerminalForGood();
   RaiseWithDefault(signal_number);
 }
 
+void StopHandler(int signal_number);
+
 // Stops and continues are not restarted: the keyboard's read returns, and draws the screen
 // again if it is to be.
+void InstallStopHandlers() {
+  for (const int signal_number : kStopSignals) {
+    Install(signal_number, StopHandler, 0);
+  }
+}
+
+// Gives the terminal back and leaves the stop to its default action, which comes once the
+// handler has returned (the signal is held until then): the handler is never on the stack
+// while the program is stopped, and so never inside itself. The continue handler takes the
+// stop over again. A continue that came meanwhile has already cancelled the stop.
 void StopHandler(int signal_number) {
   const int saved_errno = errno;
   NoteStop(signal_number != SIGTSTP);
   RestoreTerminal();
-  RaiseWithDefault(signal_number);
-  // Continued.
-  Install(signal_number, StopHandler, 0);
-  ResumeTerminal();
+  sigset_t pending;
+  if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
+    (void)signal(signal_number, SIG_DFL);
+    (void)raise(signal_number);
+  }
   errno = saved_errno;
 }
 
 void ContinueHandler(int /*signal_number*/, siginfo_t* info, void* /*context*/) {
   const int saved_errno = errno;
+  InstallStopHandlers();
   ResumeTerminal();
   NoteContinue(info != nullptr && info->si_code == SI_USER ? info->si_pid : 0);
   RedrawIfParked();
@@ -142,10 +164,7 @@ void StartProgram() {
   for (const int signal_number : kBreakSignals) {
     Install(signal_number, BreakHandler);
   }
-  // A stop for any reason hands the terminal back as it was found.
-  for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    Install(signal_number, StopHandler, 0);
-  }
+  InstallStopHandlers();
   struct sigaction on_continue {};
   on_continue.sa_sigaction = ContinueHandler;
   on_continue.sa_flags = SA_SIGINFO;
@@ -156,6 +175,6 @@ void StartProgram() {
 }
 
 void EndProgram(int status) {
-  RestoreTerminal();
+  RestoreTerminalForGood();
   std::exit(status);
 }
