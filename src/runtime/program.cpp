@@ -103,6 +103,10 @@ void ContinueHandler(int /*signal_number*/, siginfo_t* info, void* /*context*/) 
   errno = saved_errno;
 }
 
+// A file that reaches the size limit fails the write (EFBIG), which is owned up to as a full
+// disk is, instead of killing the program in the middle of a sheet.
+void IgnoreFileSizeLimitSignal() { (void)signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace
 
 void OpenStandardDescriptors() {
@@ -139,6 +143,7 @@ void FinishStandardOutput() {
 }
 
 void InstallDataBreakHandlers() {
+  IgnoreFileSizeLimitSignal();
   // Not restarted: a write that has put nothing out yet gives way to a break at once.
   for (const int signal_number : kBreakSignals) {
     Install(signal_number, BreakHandler, 0);
@@ -169,6 +174,7 @@ void StartProgram() {
   on_continue.sa_sigaction = ContinueHandler;
   on_continue.sa_flags = SA_SIGINFO;
   InstallAction(SIGCONT, on_continue);
+  IgnoreFileSizeLimitSignal();
   // A closed output pipe is one more failed write, which the screen ignores.
   (void)signal(SIGPIPE, SIG_IGN);
   OpenConsole();

@@ -161,6 +161,20 @@ TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
+// The limit as a user meets it, with its signal in its default action: the program takes the
+// failed write as it takes a full disk, instead of being killed in the middle of a sheet.
+TEST_P(PrepFullDiskTest, AFileLimitWithItsSignalLeftAsItIsLeavesOnlyWholeSheets) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const std::string format = GetParam();
+  const RunResult result = RunInShell(dir, "ulimit -f 4; exec > out", {"-s", "9", "-f", format, "-n", "100", "1"});
+  EXPECT_EQ(result.err, "folkforge: write error: File too large\n");
+  EXPECT_EQ(ExitCode(result), 1) << DescribeStatus(result.status);
+  const std::string written = dir.Read("out");
+  EXPECT_GT(SheetCount(dir, "9", Format(format), written), 0U);
+  ExpectWholeSheetsOf(dir, "9", format, written);
+}
+
 TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
   TempDir dir;
   WriteFixtureLists(dir);
@@ -234,6 +248,33 @@ TEST_F(LogFaultTest, AFullLogKeepsWholeSheetsAndCountsTheRestAndTheNextRunStarts
     expected += (&sheet == six.data() ? "#\n" : "") + sheet;
   }
   EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), expected);
+}
+
+TEST_F(LogFaultTest, AFileLimitWithItsSignalLeftAsItIsKeepsWholeSheetsAndNotes) {
+  // Each sheet with a note; the limit of 2048 bytes falls inside one of them.
+  std::string keys;
+  for (int k = 0; k < 14; ++k) {
+    keys += "k3\nnnote " + std::to_string(k) + "\n";
+  }
+  const std::vector<std::string> sheets = Split(Prep(Args(14, "3")));
+  ASSERT_EQ(sheets.size(), 14U);
+  const RunResult full =
+      RunInShell(dir_, "ulimit -f 4", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = keys + "k0\n"});
+  const std::string log = WithHeadingsMarked(dir_.Read("night.txt"));
+  const std::size_t kept = Count(log, "\n\n");
+  ASSERT_GE(kept, 1U);
+  ASSERT_LT(kept, 14U);
+  std::string expected = "#\n";
+  for (std::size_t k = 0; k < kept; ++k) {
+    expected += sheets[k].substr(0, sheets[k].size() - 1) + "NOTE: note " + std::to_string(k) + "\n\n";
+  }
+  // The last sheet kept may have lost only its note.
+  const std::string without_note = expected.substr(0, expected.rfind("NOTE: ")) + "\n";
+  EXPECT_TRUE(log == expected || log == without_note) << log;
+  const std::size_t notes = 14 - kept + (log == expected ? 0 : 1);
+  EXPECT_EQ(full.err, "folkforge: --log: night.txt: File too large, " + std::to_string(14 - kept) + " sheets and " +
+                          std::to_string(notes) + " notes not kept\n");
+  EXPECT_EQ(ExitCode(full), 1) << DescribeStatus(full.status);
 }
 
 TEST_F(LogFaultTest, ALogThatTakesNoByteCountsEverySheetAsNotKept) {
