@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -407,6 +408,78 @@ TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySigna
     EXPECT_TRUE(sent);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << DescribeStatus(status);
     ExpectWholeSheetsOf(dir_, "1", format, out);
+  }
+}
+
+// A break at any moment of a run that takes a note under every sheet: the log holds whole
+// sheets only, each with its note but perhaps the last, and ends with the last one's empty line.
+// SIGKILL too: whatever the moment, the bytes in the file are whole sheets.
+TEST_F(BreakTest, DuringNotesABreakLeavesEverySheetOfTheLogWhole) {
+  constexpr int kSheets = 120;
+  std::string keys;
+  for (int k = 0; k < kSheets; ++k) {
+    keys += "k3\nnnote " + std::to_string(k) + "\n";
+  }
+  keys += "k0\n";
+  std::string sheets_text;
+  {
+    Args args{"--seed", "7"};
+    args.insert(args.end(), kSheets, "3");
+    const RunResult prep = RunBinary(kProgram, dir_.path(), RunOptions{.args = args});
+    ASSERT_EQ(ExitCode(prep), 0) << prep.err;
+    sheets_text = prep.out;
+  }
+  const std::vector<std::string> sheets = Split(sheets_text);
+  ASSERT_EQ(sheets.size(), static_cast<std::size_t>(kSheets));
+  // How long a whole run takes, so that the breaks fall all over it.
+  const auto run_for = [&](const std::string& log) {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(in[1]);
+    const Started run = Start(dir_, {"--seed", "7", "--log", log}, dir_.File("screen.txt"), in[0]);
+    close(in[0]);
+    return run;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(run_for("whole.log").pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  const auto whole_run =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+  constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGKILL};
+  std::uniform_int_distribution<long> moment(0, whole_run.count());
+  for (int round = 0; round < 48; ++round) {
+    const int signal_number = kSignals[round % std::size(kSignals)];
+    SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal_number) +
+                 ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
+    const std::string log = "n" + std::to_string(round) + ".log";
+    const Started run = run_for(log);
+    SleepMicroseconds(moment(random_));
+    kill(run.pid, signal_number);
+    waitpid(run.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == signal_number))
+        << DescribeStatus(status);
+    if (!dir_.Exists(log)) {
+      continue;
+    }
+    const std::string kept = WithHeadingsMarked(dir_.Read(log));
+    if (kept.empty()) {
+      continue;
+    }
+    ASSERT_TRUE(kept.starts_with("#\n")) << kept;
+    std::string expected = "#\n";
+    std::size_t k = 0;
+    while (expected.size() < kept.size() && k < sheets.size()) {
+      const std::string with_note =
+          sheets[k].substr(0, sheets[k].size() - 1) + "NOTE: note " + std::to_string(k) + "\n\n";
+      expected += kept.compare(expected.size(), with_note.size(), with_note) == 0 ? with_note : sheets[k];
+      ++k;
+    }
+    EXPECT_TRUE(SameBytes(kept, expected)) << k << " sheets";
+    // Only the last sheet may be without its note.
+    EXPECT_GE(Count(kept, "NOTE: ") + 1, k);
   }
 }
 
