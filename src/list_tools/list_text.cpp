@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
-
 std::string Number(std::size_t value) { return std::to_string(value); }
 
 std::string Hex(unsigned value, int digits) {

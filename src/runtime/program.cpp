@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kBreakSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 // A fact of the process's descriptors, found once before anything is opened and only read
 // after: the output that is /dev/null now was closed, which prep mode still owns up to.
 bool standard_output_was_closed = false;

@@ -417,9 +417,11 @@ TEST(SettingRunTest, AZeroByteEndsAPlainListsEntryEverywhere) {
     dir->Write("folkforge.toml", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n");
   }
   // The second line holds no entry: nothing comes before its zero byte.
-  zero.Write("jobs.txt", std::string("Eve\0Hidden\n \0Nobody\nAda\n", 25));
+  using namespace std::string_literals;
+  zero.Write("jobs.txt", "Eve\0Hidden\n \0Nobody\nAda\n"s);
   clean.Write("jobs.txt", "Eve\n\nAda\n");
   std::vector<Args> runs;
+  runs.reserve(kFormats.size() + 1);
   for (const std::string& format : kFormats) {
     runs.push_back({"--seed", "3", "-f", format, "-n", "4", "1"});
   }
@@ -445,6 +447,7 @@ TEST(SettingRunTest, AZeroByteEndsAPlainListsEntryEverywhere) {
                            "remove it\n"),
             std::string::npos)
       << check.out;
+  EXPECT_EQ(check.out.find("line 3:"), std::string::npos) << check.out;
 }
 
 // Without repeats no entry comes again before all have come, in every round, whatever the list.
