@@ -23,7 +23,8 @@ termios console_mode{};
 volatile sig_atomic_t mode_applied = 0;  // the console's mode is on the terminal now
 volatile sig_atomic_t stopped_from_background = 0;
 volatile sig_atomic_t redraw_wanted = 0;
-volatile sig_atomic_t ending = 0;  // the program is on its way out: no continue sets the mode again
+volatile sig_atomic_t stop_given_way = 0;  // a stop's handler gave way to it, and no continue came yet
+volatile sig_atomic_t ending = 0;          // the program is on its way out: no continue sets the mode again
 
 // Blocks SIGTTOU so that a background process is not stopped by its own tcsetattr.
 void SetKeyboardMode(const termios& mode) {
@@ -97,7 +98,17 @@ void ResumeTerminal() {
   }
 }
 
-void NoteStop(bool from_background) { stopped_from_background = from_background ? 1 : 0; }
+void NoteStop(bool from_background) {
+  stopped_from_background = from_background ? 1 : 0;
+  stop_given_way = 1;
+}
+
+void ResumeAfterLostStop() {
+  if (stop_given_way != 0) {
+    stop_given_way = 0;
+    ResumeTerminal();
+  }
+}
 
 void NoteContinue(pid_t sender) {
   // A continue from elsewhere, the terminal never handed over, leaves the screen as it stands;
@@ -107,6 +118,7 @@ void NoteContinue(pid_t sender) {
     redraw_wanted = 1;
   }
   stopped_from_background = 0;
+  stop_given_way = 0;
 }
 
 bool TakeRedrawRequest() {

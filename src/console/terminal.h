@@ -33,6 +33,10 @@ void ResumeTerminal();
 // inside a signal handler.
 void NoteStop(bool from_background);
 
+// Sets the console's keyboard mode again when the program goes on after a stop it gave way to,
+// with no continue: the kernel drops the stop of an orphaned process group.
+void ResumeAfterLostStop();
+
 // Notes a continue sent by sender: from the shell that runs the program (its parent or the
 // session's leader), after a stop of the user's, the shell had the terminal meanwhile and the
 // screen is to be drawn again. Safe inside a signal handler.
