@@ -38,7 +38,8 @@ TEST(PlainListTest, AnEntryEndsAtItsFirstZeroByte) {
       << "nothing, blanks or a comment before it: no entry";
   EXPECT_EQ(Entries("Eve\0"s + std::string(200, 'x') + "\n"), std::vector<std::string>{"Eve"})
       << "what is never drawn counts for no length";
-  const std::vector<PlainLine> lines = PlainLines("Eve\0Hidden\n\0x"s);
+  const std::string bytes = "Eve\0Hidden\n\0x"s;
+  const std::vector<PlainLine> lines = PlainLines(bytes);
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0].text, "Eve\0Hidden"s) << "the line whole, for the check";
   EXPECT_EQ(lines[1].entry.text, "");
