@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/terminal.h"
 #include "folkforge/version.h"
 
 Written WriteOut(int fd, std::string_view bytes, off_t offset, WriteEnd end, const void* context) {
@@ -39,6 +40,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 void ExitForWriteError(int error) {
+  RestoreTerminalForGood();
   (void)WriteAll(STDERR_FILENO, kProgramName);
   (void)WriteAll(STDERR_FILENO, ": write error: ");
   (void)WriteAll(STDERR_FILENO, std::strerror(error));

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 
 #include "console/keyboard.h"
@@ -64,6 +66,28 @@ void BreakHandler(int signal_number) {
   }
   RestoreTerminalForGood();
   RaiseWithDefault(signal_number);
+}
+
+// A crash at the table still gives the terminal back, then ends as it would have, dump and all.
+void CrashHandler(int signal_number) {
+  RestoreTerminalForGood();
+  RaiseWithDefault(signal_number);
+}
+
+// The signals a fault of the program's own ends it by; their handler runs on a stack of its own,
+// so that an overflowed one still restores the terminal.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::size_t kCrashStackBytes = std::size_t{64} * 1024;
+std::array<char, kCrashStackBytes> crash_stack;
+
+void InstallCrashHandlers() {
+  stack_t alternate{};
+  alternate.ss_sp = crash_stack.data();
+  alternate.ss_size = crash_stack.size();
+  (void)sigaltstack(&alternate, nullptr);
+  for (const int signal_number : kCrashSignals) {
+    Install(signal_number, CrashHandler, SA_ONSTACK);
+  }
 }
 
 void StopHandler(int signal_number);
@@ -168,6 +192,7 @@ void StartProgram() {
     Install(signal_number, BreakHandler);
   }
   InstallStopHandlers();
+  InstallCrashHandlers();
   struct sigaction on_continue {};
   on_continue.sa_sigaction = ContinueHandler;
   on_continue.sa_flags = SA_SIGINFO;

@@ -253,6 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
     });
 
+// A fault of the program's own ends it as before, and gives the terminal back too.
+INSTANTIATE_TEST_SUITE_P(Crashes, BreakTest,
+                         ::testing::Combine(::testing::Values(Break{"Sigsegv", "", SIGSEGV},
+                                                              Break{"Sigabrt", "", SIGABRT},
+                                                              Break{"Sigbus", "", SIGBUS}),
+                                            ::testing::Values(BreakAt::kMenuPrompt)),
+                         [](const ::testing::TestParamInfo<std::tuple<Break, BreakAt>>& info) {
+                           return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
+                         });
+
 // Ctrl-Z stops the program with the terminal given back; on continuing it takes the
 // terminal again and goes on where it was.
 struct StopCase {
