@@ -103,7 +103,8 @@ void InstallStopHandlers() {
 // Gives the terminal back and leaves the stop to its default action, which comes once the
 // handler has returned (the signal is held until then): the handler is never on the stack
 // while the program is stopped, and so never inside itself. The continue handler takes the
-// stop over again. A continue that came meanwhile has already cancelled the stop.
+// stops over again; a stop the kernel drops has the keyboard's next read set the key mode again.
+// A continue that came meanwhile has already cancelled the stop.
 void StopHandler(int signal_number) {
   const int saved_errno = errno;
   NoteStop(signal_number != SIGTSTP);
