@@ -146,6 +146,10 @@ std::string RefusalToCreate(const std::string& path) {
 // moment, a kill's too. A write cut short (a full disk) is taken back; a break waits until it is
 // done. Returns why the note was not kept, 0 when it was.
 int WriteOverEnd(int fd, off_t end, std::string_view bytes) {
+  // A device (the null one) has nothing to write over: the note goes as it comes.
+  if (struct stat info{}; fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || end < 1) {
+    return WriteAll(fd, bytes) ? 0 : errno;
+  }
   HoldBreaks();
   // Linux puts a pwrite to a descriptor opened to append at the end, whatever its offset.
   const int flags = fcntl(fd, F_GETFL);
