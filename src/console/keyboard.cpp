@@ -51,6 +51,7 @@ int ReadByte() {
   while (!input_ended) {
     // From here to the end of the read a continue draws the screen at once: nothing changes
     // what it shows meanwhile. One that came while the program was writing is drawn now.
+    ResumeAfterLostStop();
     parked_in_read = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (TakeRedrawRequest()) {

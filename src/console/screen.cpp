@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 
 #include "console/terminal.h"
 #include "console/terminal_text.h"
@@ -115,14 +114,8 @@ std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits)
 void WriteNumber(std::uint16_t value, std::int16_t width) {
   std::array<char, 5> buffer{};
   const std::string_view digits = DecimalDigits(value, buffer);
-  const int pad = std::abs(static_cast<int>(width)) - static_cast<int>(digits.size());
-  if (width > 0) {
-    WriteSpaces(pad);
-  }
+  WriteSpaces(static_cast<int>(width) - static_cast<int>(digits.size()));
   WriteText(digits);
-  if (width < 0) {
-    WriteSpaces(pad);
-  }
 }
 
 void ClearScreen() {

@@ -17,8 +17,7 @@ void WriteNewline();
 // The decimal digits of value, most significant first, formed in digits.
 std::string_view DecimalDigits(std::uint16_t value, std::array<char, 5>& digits);
 
-// Writes value in decimal, padded with spaces to |width|: right-aligned when width > 0 (the
-// program's only use), left-aligned when it is negative.
+// Writes value in decimal, right-aligned: spaces before it up to width (none for width 0 or less).
 void WriteNumber(std::uint16_t value, std::int16_t width);
 
 // Blanks the display and puts the cursor top left; standard output gets none of it.

@@ -25,9 +25,7 @@ TEST(WriteNumberTest, PadsToTheWidthAndNeverCuts) {
   EXPECT_EQ(Number(65535, 3), "65535");
   EXPECT_EQ(Number(7, 0), "7");
   EXPECT_EQ(Number(7, 6), "     7");
-  EXPECT_EQ(Number(7, -4), "7   ");
   EXPECT_EQ(Number(7, 200), std::string(199, ' ') + "7");
-  EXPECT_EQ(Number(7, -32768), "7" + std::string(32767, ' '));
 }
 
 TEST(WriteTextTest, StopsAtTheFirstZeroOrTheEndOfTheArray) {

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +23,8 @@ termios console_mode{};
 volatile sig_atomic_t mode_applied = 0;  // the console's mode is on the terminal now
 volatile sig_atomic_t stopped_from_background = 0;
 volatile sig_atomic_t redraw_wanted = 0;
+volatile sig_atomic_t stop_given_way = 0;  // a stop's handler gave way to it, and no continue came yet
+volatile sig_atomic_t ending = 0;          // the program is on its way out: no continue sets the mode again
 
 // Blocks SIGTTOU so that a background process is not stopped by its own tcsetattr.
 void SetKeyboardMode(const termios& mode) {
@@ -81,15 +84,31 @@ void RestoreTerminal() {
   }
 }
 
+void RestoreTerminalForGood() {
+  ending = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  RestoreTerminal();
+}
+
 void ResumeTerminal() {
-  if (keyboard_is_terminal != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+  if (ending == 0 && keyboard_is_terminal != 0 && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
     mode_applied = 1;
     // TCSANOW, not TCSAFLUSH: keys typed ahead are the user's and stay.
     SetKeyboardMode(console_mode);
   }
 }
 
-void NoteStop(bool from_background) { stopped_from_background = from_background ? 1 : 0; }
+void NoteStop(bool from_background) {
+  stopped_from_background = from_background ? 1 : 0;
+  stop_given_way = 1;
+}
+
+void ResumeAfterLostStop() {
+  if (stop_given_way != 0) {
+    stop_given_way = 0;
+    ResumeTerminal();
+  }
+}
 
 void NoteContinue(pid_t sender) {
   // A continue from elsewhere, the terminal never handed over, leaves the screen as it stands;
@@ -99,6 +118,7 @@ void NoteContinue(pid_t sender) {
     redraw_wanted = 1;
   }
   stopped_from_background = 0;
+  stop_given_way = 0;
 }
 
 bool TakeRedrawRequest() {

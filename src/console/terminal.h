@@ -21,6 +21,10 @@ void ClearDisplay(std::string_view sequence);
 // Puts back the keyboard settings found at start; safe inside a signal handler.
 void RestoreTerminal();
 
+// Puts back the keyboard settings found at start for the rest of the run, on every way out: a
+// continue that comes later no longer sets the console's mode. Safe inside a signal handler.
+void RestoreTerminalForGood();
+
 // Sets the console's keyboard mode again after a stop, if the program is in the foreground;
 // safe inside a signal handler.
 void ResumeTerminal();
@@ -28,6 +32,10 @@ void ResumeTerminal();
 // Notes a stop, and whether the terminal stopped a read or write from the background; safe
 // inside a signal handler.
 void NoteStop(bool from_background);
+
+// Sets the console's keyboard mode again when the program goes on after a stop it gave way to,
+// with no continue: the kernel drops the stop of an orphaned process group.
+void ResumeAfterLostStop();
 
 // Notes a continue sent by sender: from the shell that runs the program (its parent or the
 // session's leader), after a stop of the user's, the shell had the terminal meanwhile and the

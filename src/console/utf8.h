@@ -8,6 +8,10 @@
 // A UTF-8 byte order mark, as some editors put at the start of a file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Ctrl-Z, the old end-of-file mark of a text file: the list reader ends a line at it, and the
+// failure dump ends with it.
+inline constexpr char kCtrlZ = '\x1a';
+
 // The bytes of the well-formed UTF-8 character at the start of text, or 0 when none starts
 // there (overlong forms, surrogates and code points past U+10FFFF are none).
 std::size_t Utf8CharLength(std::string_view text);

@@ -7,29 +7,40 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/terminal.h"
 #include "folkforge/version.h"
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+Written WriteOut(int fd, std::string_view bytes, off_t offset, WriteEnd end, const void* context) {
+  std::size_t done = 0;
+  for (;;) {
+    const std::size_t until = end != nullptr ? end(context, done) : bytes.size();
+    if (done >= until) {
+      return Written{done, 0};
+    }
+    const ssize_t written = offset < 0
+                                ? write(fd, bytes.data() + done, until - done)
+                                : pwrite(fd, bytes.data() + done, until - done, offset + static_cast<off_t>(done));
     if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+      done += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd wait{fd, POLLOUT, 0};
-      poll(&wait, 1, -1);
+      (void)poll(&wait, 1, -1);
     } else {
-      if (written == 0) {
-        errno = ENOSPC;
-      }
-      return false;
+      return Written{done, written == 0 ? ENOSPC : errno};
     }
   }
-  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const Written written = WriteOut(fd, bytes);
+  errno = written.error;
+  return written.error == 0;
 }
 
 void ExitForWriteError(int error) {
+  RestoreTerminalForGood();
   (void)WriteAll(STDERR_FILENO, kProgramName);
   (void)WriteAll(STDERR_FILENO, ": write error: ");
   (void)WriteAll(STDERR_FILENO, std::strerror(error));

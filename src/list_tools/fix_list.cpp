@@ -39,7 +39,7 @@ class HeldBreaks {
   HeldBreaks() {
     sigset_t breaks;
     sigemptyset(&breaks);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal_number : kBreakSignals) {
       sigaddset(&breaks, signal_number);
     }
     sigprocmask(SIG_BLOCK, &breaks, &before_);
@@ -326,8 +326,8 @@ MendedList MendList(std::string_view bytes) {
     changes.emplace_back("the byte order mark dropped");
   }
   // A final Ctrl-Z is the old end-of-file mark, no line.
-  if (bytes.ends_with('\x1a')) {
-    while (bytes.ends_with('\x1a')) {
+  if (bytes.ends_with(kCtrlZ)) {
+    while (bytes.ends_with(kCtrlZ)) {
       bytes.remove_suffix(1);
     }
     changes.emplace_back("the end-of-file mark (Ctrl-Z) dropped");
@@ -345,7 +345,7 @@ MendedList MendList(std::string_view bytes) {
     // A Ctrl-Z ends a line for a run: made a line end, as a run reads it.
     std::string_view rest = lines[k].text;
     for (bool more = true, whole = true; more; whole = false) {
-      const std::size_t stop = rest.find('\x1a');
+      const std::size_t stop = rest.find(kCtrlZ);
       more = stop != std::string_view::npos;
       splits += more ? 1 : 0;
       const std::string_view piece = rest.substr(0, stop);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
-
 std::string Number(std::size_t value) { return std::to_string(value); }
 
 std::string Hex(unsigned value, int digits) {
@@ -459,7 +457,16 @@ ListJudgement JudgePlainList(std::string_view bytes, std::string_view path) {
   ListJudgement judged;
   std::vector<ListProblem>& found = judged.problems;
   std::map<std::string_view, std::size_t> seen;
-  for (const PlainEntry& entry : PlainEntryLines(bytes)) {
+  for (const auto& [text, entry] : PlainLines(bytes)) {
+    if (const std::size_t at = text.find('\0'); at != std::string_view::npos) {
+      found.push_back({entry.line, "a zero byte at byte " + Number(at + 1) + " ends the entry there on every sheet (" +
+                                       (entry.text.empty() ? std::string("the line holds none")
+                                                           : "a run shows " + Quoted(entry.text)) +
+                                       "); remove it"});
+    }
+    if (entry.text.empty()) {
+      continue;
+    }
     if (++judged.entries == kMaxPlainEntries + 1) {
       found.push_back({entry.line, "more than " + Number(kMaxPlainEntries) +
                                        " entries (a run refuses the list); split it, or shorten it"});

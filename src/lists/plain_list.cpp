@@ -22,8 +22,8 @@ std::size_t CharacterAt(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
-  std::vector<PlainEntry> found;
+std::vector<PlainLine> PlainLines(std::string_view bytes) {
+  std::vector<PlainLine> lines;
   if (bytes.starts_with(kByteOrderMark)) {
     bytes.remove_prefix(kByteOrderMark.size());
   }
@@ -36,17 +36,30 @@ std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
     if (text.ends_with('\r')) {
       text.remove_suffix(1);
     }
+    // What a sheet shows of it; the rest is never drawn.
+    const std::string_view shown = text.substr(0, text.find('\0'));
     std::size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) {
+    while (first < shown.size() && IsBlank(shown[first])) {
       ++first;
     }
-    std::size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) {
+    std::size_t last = shown.size();
+    while (last > first && IsBlank(shown[last - 1])) {
       --last;
     }
-    const std::string_view entry = text.substr(first, last - first);
-    if (!entry.empty() && entry.front() != '#') {
-      found.push_back({entry, line, Utf8Characters(text.substr(0, first)) + 1});
+    std::string_view entry = shown.substr(first, last - first);
+    if (entry.starts_with('#')) {
+      entry = {};
+    }
+    lines.push_back({text, {entry, line, Utf8Characters(text.substr(0, first)) + 1}});
+  }
+  return lines;
+}
+
+std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
+  std::vector<PlainEntry> found;
+  for (const PlainLine& line : PlainLines(bytes)) {
+    if (!line.entry.text.empty()) {
+      found.push_back(line.entry);
     }
   }
   return found;

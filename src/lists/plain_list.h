@@ -1,5 +1,6 @@
-// Plain lists: one entry a line, LF or CR LF line ends, UTF-8; blank lines and lines that
-// start with '#' hold no entry; blanks at both ends are trimmed; there is no count line.
+// Plain lists: one entry a line, LF or CR LF line ends, UTF-8; an entry ends at a zero byte;
+// blank lines and lines that start with '#' hold no entry; blanks at both ends are trimmed;
+// there is no count line.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,17 @@ struct PlainEntry {
   std::size_t line;
   std::size_t column;
 };
+
+// One line of a plain list's bytes as the reader splits them: its text without the line end,
+// its 1-based number, and the entry it holds, if any (as in PlainEntry, its text empty for none).
+// An entry is the line's text up to its first zero byte, as a counted list's is (EntryText).
+struct PlainLine {
+  std::string_view text;
+  PlainEntry entry;
+};
+
+// Every line of a plain list's bytes, a byte order mark at the start passed over.
+std::vector<PlainLine> PlainLines(std::string_view bytes);
 
 // Every line of a plain list's bytes that holds an entry, in order, however long or many they
 // are: the one reading that a run and the list check share. A byte order mark at the start is

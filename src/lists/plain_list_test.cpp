@@ -31,6 +31,22 @@ TEST(PlainListTest, OneEntryALineWithCommentsBlanksAndEitherLineEnd) {
   EXPECT_EQ(Entries("A\rB\n"), std::vector<std::string>{"A\rB"}) << "a lone CR is part of its line";
 }
 
+TEST(PlainListTest, AnEntryEndsAtItsFirstZeroByte) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Entries("Eve\0Hidden\nAda\n"s), (std::vector<std::string>{"Eve", "Ada"}));
+  EXPECT_EQ(Entries("  Eve \0 x\r\n"s), std::vector<std::string>{"Eve"}) << "trimmed before the zero byte";
+  EXPECT_EQ(Entries("\0Hidden\n \t\0x\n#\0x\nAda\n"s), std::vector<std::string>{"Ada"})
+      << "nothing, blanks or a comment before it: no entry";
+  EXPECT_EQ(Entries("Eve\0"s + std::string(200, 'x') + "\n"), std::vector<std::string>{"Eve"})
+      << "what is never drawn counts for no length";
+  const std::string bytes = "Eve\0Hidden\n\0x"s;
+  const std::vector<PlainLine> lines = PlainLines(bytes);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0].text, "Eve\0Hidden"s) << "the line whole, for the check";
+  EXPECT_EQ(lines[1].entry.text, "");
+  EXPECT_EQ(lines[1].entry.line, 2U);
+}
+
 TEST(PlainListTest, EachEntryKnowsItsLine) {
   const PlainList list = ReadPlainList("# head\n\nfirst\n#\nsecond");
   ASSERT_EQ(list.entries.size(), 2U);

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "console/token.h"
+#include "console/utf8.h"
 #include "lists/list_folders.h"
 #include "runtime/failure.h"
 
 namespace {
 
 constexpr std::size_t kNameCapacity = 64;
-constexpr unsigned char kCtrlZ = 26;
 
 // At most one file is open at a time, so one block buffer serves. Reading in blocks gives
 // every operation exactly the characters a byte-at-a-time reader would, since nothing else
@@ -102,7 +102,7 @@ std::size_t FindLineStop(const unsigned char* p, std::size_t n) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
   for (; k + 16 <= n; k += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const __m128i stops =
@@ -174,7 +174,7 @@ TextFile OpenTextFile(std::string_view name) {
 
 FileChar ReadFileChar(TextFile file) {
   if (!FillBuffer(file)) {
-    return FileChar{kCtrlZ, true};
+    return FileChar{static_cast<unsigned char>(kCtrlZ), true};
   }
   assert(buffer.position < buffer.length);
   return FileChar{buffer.data[buffer.position++], false};

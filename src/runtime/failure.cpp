@@ -14,6 +14,7 @@
 #include "console/quote.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/utf8.h"
 #include "console/write_all.h"
 
 // The linker's mark for the first byte of the executable's image.
@@ -81,7 +82,8 @@ void WriteDump(std::uint16_t number, ErrorLocation location) {
     if (path_length > 0 && static_cast<std::size_t>(path_length) < path.size()) {
       dump.Append(std::string_view(path.data(), static_cast<std::size_t>(path_length)));
     }
-    dump.Append("\r\n\x1a");
+    dump.Append("\r\n");
+    dump.Append(std::string_view(&kCtrlZ, 1));
     [[maybe_unused]] const ssize_t ignored = write(fd, dump.bytes.data(), dump.length);
   }
   close(fd);
@@ -102,7 +104,7 @@ void WriteDump(std::uint16_t number, ErrorLocation location) {
   WriteDump(number, location);
   WriteStandardError(kFinalLine);
   WriteStandardError(reports_to_standard_error ? "\n" : "\r\n");
-  RestoreTerminal();
+  RestoreTerminalForGood();
   _exit(number & 0xFF);  // nothing else runs before the end
 }
 
@@ -167,6 +169,8 @@ void ReportFileFailure(FileOperation operation, std::string_view file_name, std:
   }
   return static_cast<std::uint16_t>(product);
 }
+
+[[gnu::noinline]] void FailForNoMemory() { FatalError(kNoMemoryAtStart, LocationOf(__builtin_return_address(0)), {}); }
 
 [[gnu::noinline]] std::uint16_t ToUnsigned(std::int16_t value) {
   if (value < 0) {

@@ -49,5 +49,9 @@ std::uint16_t CheckedSub(std::uint16_t a, std::uint16_t b);
 // a * b; failure 4 beyond 65535.
 std::uint16_t CheckedMul(std::uint16_t a, std::uint16_t b);
 
+// Ends the program for memory that ran out while a run was set up: failure 17, reported
+// without allocating.
+[[noreturn]] void FailForNoMemory();
+
 // value unchanged; failure 5 when it is negative.
 std::uint16_t ToUnsigned(std::int16_t value);

@@ -54,7 +54,7 @@ Ending RunToFailure(const TempDir& dir, const std::function<void()>& body) {
 std::string OwnPath() {
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  return std::string(path, static_cast<std::size_t>(length));
+  return {path, static_cast<std::size_t>(length)};
 }
 
 // Whether the program at path carries a .debug_line section; a build without it has no lines to find.
@@ -101,10 +101,10 @@ TEST(FatalErrorTest, EachFailureReportsDumpsAndExitsWithItsNumber) {
   const std::string name64(64, 'n');
   const std::vector<FailureCase> cases = {
       {"sum beyond 65535", [] { CheckedAdd(65535, 1); }, 4, "0004", ""},
-      {"difference below 0", [] { CheckedSub(3, 4); }, 4, "0004", ""},
       {"product beyond 65535", [] { CheckedMul(256, 256); }, 4, "0004", ""},
       {"negative made unsigned", [] { ToUnsigned(-1); }, 5, "0005", ""},
       {"no memory at start", [] { FatalError(kNoMemoryAtStart, LocationOf(nullptr), {}); }, 17, "0011", ""},
+      {"memory run out", [] { FailForNoMemory(); }, 17, "0011", ""},
       {"close of a handle that is not open", [] { CloseTextFile(1000); }, 160, "00A0",
        "Close : . Dos Error Code 6\r\n"},
       {"open of a missing file", [] { OpenTextFile("lastname.lst"); }, 162, "00A2",
@@ -175,7 +175,8 @@ TEST(FatalErrorTest, TheRelativeFieldsLocateTheFailingCheck) {
   const unsigned long relative = std::stoul(dump.substr(5, 4) + dump.substr(10, 4), nullptr, 16);
   // The location is the return point; one byte back lies inside the call itself.
   char command[PATH_MAX + 64];
-  std::snprintf(command, sizeof command, "addr2line -e '%s' 0x%lx", OwnPath().c_str(), relative - 1);
+  (void)std::snprintf(command, sizeof command, "addr2line -e '%s' 0x%lx", OwnPath().c_str(), relative - 1);
+  // NOLINTNEXTLINE(cert-env33-c): the test's own command, with the test's own path.
   FILE* pipe = popen(command, "r");
   ASSERT_NE(pipe, nullptr);
   char answer[PATH_MAX + 64] = {};

@@ -17,6 +17,7 @@
 #include "console/quote.h"
 #include "console/write_all.h"
 #include "folkforge/version.h"
+#include "runtime/program.h"
 #include "runtime/sheet_write.h"
 
 namespace {
@@ -140,6 +141,33 @@ std::string RefusalToCreate(const std::string& path) {
   return {};
 }
 
+// Writes bytes, a note and its sheet's end, over that sheet's empty line, the log's last byte
+// before end, in one write at its place: the log never holds the sheet without its end, at any
+// moment, a kill's too. A write cut short (a full disk) is taken back; a break waits until it is
+// done. Returns why the note was not kept, 0 when it was.
+int WriteOverEnd(int fd, off_t end, std::string_view bytes) {
+  // A device (the null one) has nothing to write over: the note goes as it comes.
+  if (struct stat info{}; fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || end < 1) {
+    return WriteAll(fd, bytes) ? 0 : errno;
+  }
+  HoldBreaks();
+  // Linux puts a pwrite to a descriptor opened to append at the end, whatever its offset.
+  const int flags = fcntl(fd, F_GETFL);
+  int error = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0 ? errno : 0;
+  if (error == 0) {
+    const Written written = WriteOut(fd, bytes, end - 1);
+    error = written.error;
+    if (error != 0 && written.done > 0) {
+      while (ftruncate(fd, end) != 0 && errno == EINTR) {
+      }
+      (void)WriteOut(fd, "\n", end - 1);
+    }
+    (void)fcntl(fd, F_SETFL, flags);
+  }
+  ReleaseBreaks();
+  return error;
+}
+
 }  // namespace
 
 void NightLog::Lose(int reason) {
@@ -261,20 +289,15 @@ void NightLog::AddNote(std::string_view sheet, std::string_view note) {
     lost_reason_ = ENOBUFS;
     return;
   }
-  if (at_end) {
-    while (ftruncate(fd_, own_end_ - 1) != 0 && errno == EINTR) {
-    }
-  }
+  const std::string_view out(bytes.data(), length);
   const std::array<std::uint32_t, 1> whole{static_cast<std::uint32_t>(length)};
-  if (const SheetsWritten written = WriteSheets(fd_, std::string_view(bytes.data(), length), whole);
-      written.sheets == 0) {
+  if (const int error = at_end ? WriteOverEnd(fd_, own_end_, out) : WriteSheets(fd_, out, whole).error; error != 0) {
     ++lost_notes_;
-    lost_reason_ = written.error;
-    if (!at_end || !WriteAll(fd_, "\n")) {  // the sheet's empty line back
-      return;
-    }
+    lost_reason_ = error;
+    return;
   }
-  own_end_ = lseek(fd_, 0, SEEK_CUR);
+  // A write at an offset leaves the file's where the last append did.
+  own_end_ = at_end ? own_end_ + static_cast<off_t>(length) - 1 : lseek(fd_, 0, SEEK_CUR);
 }
 
 int NightLog::Finish() {

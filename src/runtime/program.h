@@ -1,7 +1,12 @@
 // Start and end of the program, and the breaks that end it at once.
 #pragma once
 
+#include <array>
+#include <csignal>
 #include <string_view>
+
+// The signals that break a run off: each ends it at once, or once what is being written is whole.
+inline constexpr std::array<int, 4> kBreakSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that no file opened
 // later takes its place. Runs first of all.

@@ -43,9 +43,6 @@ std::uint16_t RandomBelow(std::uint16_t n) {
   }
   const auto value = static_cast<std::uint16_t>(state.table[state.i] + state.table[state.j]);
   state.table[state.i] = value;
-  if (n == 6) {
-    return static_cast<std::uint16_t>(value % 6);  // a die, most draws: a multiply, not a divide
-  }
   return n == 0 ? value : static_cast<std::uint16_t>(value % n);
 }
 

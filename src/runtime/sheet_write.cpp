@@ -1,15 +1,21 @@
 #include "runtime/sheet_write.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "console/write_all.h"
 #include "runtime/program.h"
 
 namespace {
+
+// What a write of sheets is to put out: its size, and where each sheet ends.
+struct Sheets {
+  std::size_t size;
+  std::span<const std::uint32_t> ends;
+};
 
 // The end of the first sheet that ends after done, or done itself when a sheet ends there.
 std::size_t NextEnd(std::span<const std::uint32_t> ends, std::size_t done) {
@@ -43,36 +49,19 @@ void CutBack(int fd, std::size_t done, std::size_t kept) {
 
 SheetsWritten WriteSheets(int fd, std::string_view bytes, std::span<const std::uint32_t> ends) {
   HoldBreaks();
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    // After a break, only the rest of the sheet in progress.
-    std::size_t until = bytes.size();
-    if (HeldBreak() != 0) {
-      until = NextEnd(ends, done);
-      if (until == done) {
-        break;
-      }
-    }
-    const ssize_t written = write(fd, bytes.data() + done, until - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd wait{fd, POLLOUT, 0};
-      (void)poll(&wait, 1, -1);
-    } else {
-      error = written == 0 ? ENOSPC : errno;
-      break;
-    }
-  }
-  const std::size_t sheets = WholeSheets(ends, done);
+  // After a break, only the rest of the sheet in progress.
+  const Sheets sheets_out{bytes.size(), ends};
+  const WriteEnd end = [](const void* context, std::size_t done) {
+    const auto& out = *static_cast<const Sheets*>(context);
+    return HeldBreak() != 0 ? NextEnd(out.ends, done) : out.size;
+  };
+  const Written written = WriteOut(fd, bytes, -1, end, &sheets_out);
+  const std::size_t sheets = WholeSheets(ends, written.done);
   const std::size_t kept = sheets == 0 ? 0 : ends[sheets - 1];
-  if (kept != done) {
-    CutBack(fd, done, kept);
+  if (kept != written.done) {
+    CutBack(fd, written.done, kept);
   }
   ReleaseBreaks();
-  errno = error;
-  return SheetsWritten{sheets, error};
+  errno = written.error;
+  return SheetsWritten{sheets, written.error};
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -162,6 +163,20 @@ TEST_P(PrepFullDiskTest, AFileLimitLeavesOnlyWholeSheets) {
   ExpectWholeSheetsOf(dir, "5", format, written);
 }
 
+// The limit as a user meets it, with its signal in its default action: the program takes the
+// failed write as it takes a full disk, instead of being killed in the middle of a sheet.
+TEST_P(PrepFullDiskTest, AFileLimitWithItsSignalLeftAsItIsLeavesOnlyWholeSheets) {
+  TempDir dir;
+  WriteFixtureLists(dir);
+  const std::string format = GetParam();
+  const RunResult result = RunInShell(dir, "ulimit -f 4; exec > out", {"-s", "9", "-f", format, "-n", "100", "1"});
+  EXPECT_EQ(result.err, "folkforge: write error: File too large\n");
+  EXPECT_EQ(ExitCode(result), 1) << DescribeStatus(result.status);
+  const std::string written = dir.Read("out");
+  EXPECT_GT(SheetCount(dir, "9", Format(format), written), 0U);
+  ExpectWholeSheetsOf(dir, "9", format, written);
+}
+
 TEST_P(PrepFullDiskTest, AFullFileSystemLeavesOnlyWholeSheets) {
   TempDir dir;
   WriteFixtureLists(dir);
@@ -235,6 +250,33 @@ TEST_F(LogFaultTest, AFullLogKeepsWholeSheetsAndCountsTheRestAndTheNextRunStarts
     expected += (&sheet == six.data() ? "#\n" : "") + sheet;
   }
   EXPECT_EQ(WithHeadingsMarked(dir_.Read("night.txt")), expected);
+}
+
+TEST_F(LogFaultTest, AFileLimitWithItsSignalLeftAsItIsKeepsWholeSheetsAndNotes) {
+  // Each sheet with a note; the limit of 2048 bytes falls inside one of them.
+  std::string keys;
+  for (int k = 0; k < 14; ++k) {
+    keys += "k3\nnnote " + std::to_string(k) + "\n";
+  }
+  const std::vector<std::string> sheets = Split(Prep(Args(14, "3")));
+  ASSERT_EQ(sheets.size(), 14U);
+  const RunResult full =
+      RunInShell(dir_, "ulimit -f 4", {"--seed", "7", "--log", "night.txt"}, RunOptions{.input = keys + "k0\n"});
+  const std::string log = WithHeadingsMarked(dir_.Read("night.txt"));
+  const std::size_t kept = Count(log, "\n\n");
+  ASSERT_GE(kept, 1U);
+  ASSERT_LT(kept, 14U);
+  std::string expected = "#\n";
+  for (std::size_t k = 0; k < kept; ++k) {
+    expected += sheets[k].substr(0, sheets[k].size() - 1) + "NOTE: note " + std::to_string(k) + "\n\n";
+  }
+  // The last sheet kept may have lost only its note.
+  const std::string without_note = expected.substr(0, expected.rfind("NOTE: ")) + "\n";
+  EXPECT_TRUE(log == expected || log == without_note) << log;
+  const std::size_t notes = 14 - kept + (log == expected ? 0 : 1);
+  EXPECT_EQ(full.err, "folkforge: --log: night.txt: File too large, " + std::to_string(14 - kept) + " sheets and " +
+                          std::to_string(notes) + " notes not kept\n");
+  EXPECT_EQ(ExitCode(full), 1) << DescribeStatus(full.status);
 }
 
 TEST_F(LogFaultTest, ALogThatTakesNoByteCountsEverySheetAsNotKept) {
@@ -367,6 +409,78 @@ TEST_F(BreakTest, IntoAPipeABreakCompletesTheSheetInProgressAndEndsTheRunBySigna
     EXPECT_TRUE(sent);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << DescribeStatus(status);
     ExpectWholeSheetsOf(dir_, "1", format, out);
+  }
+}
+
+// A break at any moment of a run that takes a note under every sheet: the log holds whole
+// sheets only, each with its note but perhaps the last, and ends with the last one's empty line.
+// SIGKILL too: whatever the moment, the bytes in the file are whole sheets.
+TEST_F(BreakTest, DuringNotesABreakLeavesEverySheetOfTheLogWhole) {
+  constexpr int kSheets = 120;
+  std::string keys;
+  for (int k = 0; k < kSheets; ++k) {
+    keys += "k3\nnnote " + std::to_string(k) + "\n";
+  }
+  keys += "k0\n";
+  std::string sheets_text;
+  {
+    Args args{"--seed", "7"};
+    args.insert(args.end(), kSheets, "3");
+    const RunResult prep = RunBinary(kProgram, dir_.path(), RunOptions{.args = args});
+    ASSERT_EQ(ExitCode(prep), 0) << prep.err;
+    sheets_text = prep.out;
+  }
+  const std::vector<std::string> sheets = Split(sheets_text);
+  ASSERT_EQ(sheets.size(), static_cast<std::size_t>(kSheets));
+  // How long a whole run takes, so that the breaks fall all over it.
+  const auto run_for = [&](const std::string& log) {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(in[1]);
+    const Started run = Start(dir_, {"--seed", "7", "--log", log}, dir_.File("screen.txt"), in[0]);
+    close(in[0]);
+    return run;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  int status = 0;
+  waitpid(run_for("whole.log").pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  const auto whole_run =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+  constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGKILL};
+  std::uniform_int_distribution<long> moment(0, whole_run.count());
+  for (int round = 0; round < 48; ++round) {
+    const int signal_number = kSignals[round % std::size(kSignals)];
+    SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal_number) +
+                 ", FOLKFORGE_TEST_SEED=" + std::to_string(seed_));
+    const std::string log = "n" + std::to_string(round) + ".log";
+    const Started run = run_for(log);
+    SleepMicroseconds(moment(random_));
+    kill(run.pid, signal_number);
+    waitpid(run.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == signal_number))
+        << DescribeStatus(status);
+    if (!dir_.Exists(log)) {
+      continue;
+    }
+    const std::string kept = WithHeadingsMarked(dir_.Read(log));
+    if (kept.empty()) {
+      continue;
+    }
+    ASSERT_TRUE(kept.starts_with("#\n")) << kept;
+    std::string expected = "#\n";
+    std::size_t k = 0;
+    while (expected.size() < kept.size() && k < sheets.size()) {
+      const std::string with_note =
+          sheets[k].substr(0, sheets[k].size() - 1) + "NOTE: note " + std::to_string(k) + "\n\n";
+      expected += kept.compare(expected.size(), with_note.size(), with_note) == 0 ? with_note : sheets[k];
+      ++k;
+    }
+    EXPECT_TRUE(SameBytes(kept, expected)) << k << " sheets";
+    // Only the last sheet may be without its note.
+    EXPECT_GE(Count(kept, "NOTE: ") + 1, k);
   }
 }
 

@@ -413,6 +413,13 @@ TEST_F(LogTest, ALogBesideStandardOutputOrOnTheNullDeviceWithItIsKept) {
       RunOptions{.input = kTwoSheets, .args = {"-c", R"(exec "$0" "$@" > /dev/null)", kProgram, "--log", "/dev/null"}});
   EXPECT_EQ(null.err, "");
   EXPECT_EQ(ExitCode(null), 0);
+  // A note too: the device takes it as it comes, with nothing to write it over.
+  const RunResult noted =
+      RunBinary("/bin/sh", dir_.path(),
+                RunOptions{.input = "k3\nnthe guard\nk0\n",
+                           .args = {"-c", R"(exec "$0" "$@" > /dev/null)", kProgram, "--log", "/dev/null"}});
+  EXPECT_EQ(noted.err, "");
+  EXPECT_EQ(ExitCode(noted), 0);
 }
 
 TEST_F(LogTest, TwoLogsAreAUsageErrorThatMakesNeither) {

@@ -409,6 +409,49 @@ TEST(SettingRunTest, AFaultInAPlainListIsPlacedInTheList) {
       << never.err;
 }
 
+// A zero byte ends a plain list's entry as it ends a counted list's: the screen, the log and
+// every format show what a list without the rest of those lines shows, and the check names them.
+TEST(SettingRunTest, AZeroByteEndsAPlainListsEntryEverywhere) {
+  TempDir zero;
+  TempDir clean;
+  for (const TempDir* dir : {&zero, &clean}) {
+    CopyShippedLists(*dir);
+    dir->Write("folkforge.toml", "[[line]]\nlabel = \"JOB\"\nlist = \"jobs.txt\"\n");
+  }
+  // The second line holds no entry: nothing comes before its zero byte.
+  using namespace std::string_literals;
+  zero.Write("jobs.txt", "Eve\0Hidden\n \0Nobody\nAda\n"s);
+  clean.Write("jobs.txt", "Eve\n\nAda\n");
+  std::vector<Args> runs;
+  runs.reserve(kFormats.size() + 1);
+  for (const std::string& format : kFormats) {
+    runs.push_back({"--seed", "3", "-f", format, "-n", "4", "1"});
+  }
+  runs.push_back({"--seed", "3", "--log", "night.txt"});
+  for (const Args& args : runs) {
+    const RunResult with_zero = RunIn(zero, args, "k1\nk1\nk0\n");
+    const RunResult without = RunIn(clean, args, "k1\nk1\nk0\n");
+    ASSERT_EQ(ExitCode(with_zero), 0) << with_zero.err;
+    EXPECT_NE(with_zero.out.find("Eve"), std::string::npos) << args[3];
+    ExpectSameBytes(with_zero.out, without.out, args[3]);
+  }
+  // The log's sheets, after the heading's line with its time.
+  const std::string log = zero.Read("night.txt");
+  EXPECT_EQ(log.substr(log.find('\n')), clean.Read("night.txt").substr(clean.Read("night.txt").find('\n')));
+  EXPECT_EQ(log.find("Hidden"), std::string::npos);
+
+  const RunResult check = RunIn(zero, {"--check-lists"});
+  EXPECT_EQ(ExitCode(check), 1);
+  EXPECT_NE(check.out.find("jobs.txt (plain), 2 entries\n"
+                           "  line 1: a zero byte at byte 4 ends the entry there on every sheet (a run shows 'Eve'); "
+                           "remove it\n"
+                           "  line 2: a zero byte at byte 2 ends the entry there on every sheet (the line holds none); "
+                           "remove it\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("line 3:"), std::string::npos) << check.out;
+}
+
 // Without repeats no entry comes again before all have come, in every round, whatever the list.
 TEST(NoRepeatsTest, ASmallListGivesEveryEntryOnceARound) {
   TempDir dir;

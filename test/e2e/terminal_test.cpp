@@ -8,6 +8,7 @@
 #include <csignal>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,6 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
     });
 
+// A fault of the program's own ends it as before, and gives the terminal back too.
+INSTANTIATE_TEST_SUITE_P(Crashes, BreakTest,
+                         ::testing::Combine(::testing::Values(Break{"Sigsegv", "", SIGSEGV},
+                                                              Break{"Sigabrt", "", SIGABRT},
+                                                              Break{"Sigbus", "", SIGBUS}),
+                                            ::testing::Values(BreakAt::kMenuPrompt)),
+                         [](const ::testing::TestParamInfo<std::tuple<Break, BreakAt>>& info) {
+                           return std::string(std::get<0>(info.param).name) + NameOf(std::get<1>(info.param));
+                         });
+
 // Ctrl-Z stops the program with the terminal given back; on continuing it takes the
 // terminal again and goes on where it was.
 struct StopCase {
@@ -305,6 +316,48 @@ TEST_P(StopTest, StopsRestoredAndResumes) {
 INSTANTIATE_TEST_SUITE_P(TerminalTest, StopTest,
                          ::testing::Values(StopCase{"AtThePause", false}, StopCase{"InsideATypedLine", true}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// Stops, continues and resizes in a fast loop while keys come: no stop may nest inside another
+// (thousands deep, that overflows the stack), and however the loop leaves the program, it goes
+// on and ends with the terminal as it was found.
+TEST_F(TerminalTest, AStopAndContinueStormNeverNestsAndTheTerminalIsRestored) {
+  PtySession& session = Start();
+  ASSERT_NO_FATAL_FAILURE(ReachMenuPrompt(session));
+  const std::string keys[] = {"1\r", "\r", "2", "\x15"};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  // Random gaps, so that signals land at every point of the handlers.
+  const std::uint32_t seed = DrawnTestSeed();
+  SCOPED_TRACE("FOLKFORGE_TEST_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> gap(0, 200);
+  for (unsigned round = 0; std::chrono::steady_clock::now() < until; ++round) {
+    session.SendSignal(SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
+    session.SendSignal(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::microseconds(gap(random)));
+    session.SendSignal(SIGWINCH);
+    if (round % 64 == 0) {
+      session.Send(keys[(round / 64) % std::size(keys)]);
+      (void)session.Output();
+    }
+  }
+  // A stop that came last is continued; then Ctrl-U and Ctrl-D end the pause or the line,
+  // and Ctrl-D at an empty menu line ends the run.
+  int status = 0;
+  for (int k = 0; k < 20; ++k) {
+    session.SendSignal(SIGCONT);
+    session.Send("\x15\x04");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int stops = 0;
+  do {
+    status = session.Wait();
+    stops += WIFSTOPPED(status) ? 1 : 0;
+  } while (WIFSTOPPED(status) || WIFCONTINUED(status));
+  EXPECT_GT(stops, 100) << "the storm hardly ever stopped the program";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+  EXPECT_TRUE(SameSettings(session.SettingsNow(), session.SettingsBefore()));
+}
 
 // Started with & from a shell, the program stops at its first read; it must not leave the
 // shell's terminal in its key mode meanwhile, and takes the terminal once brought forward.
