@@ -51,14 +51,14 @@ std::size_t CodePointColumns(std::uint32_t cp) {
 }
 
 // One character of the text as a message shows it, and the columns it takes there.
-struct Shown {
+struct QuotedCharacter {
   std::array<char, 16> bytes{};
   std::size_t length = 0;
   std::size_t columns = 0;
   std::size_t taken = 0;  // bytes of the text it stands for
 };
 
-void AddOctal(Shown& shown, unsigned char byte) {
+void AddOctal(QuotedCharacter& shown, unsigned char byte) {
   shown.bytes[shown.length++] = '\\';
   shown.bytes[shown.length++] = static_cast<char>('0' + (byte >> 6U));
   shown.bytes[shown.length++] = static_cast<char>('0' + ((byte >> 3U) & 7U));
@@ -66,8 +66,8 @@ void AddOctal(Shown& shown, unsigned char byte) {
   shown.columns += 4;
 }
 
-Shown NextShown(std::string_view text) {
-  Shown shown;
+QuotedCharacter NextShown(std::string_view text) {
+  QuotedCharacter shown;
   const std::size_t length = Utf8CharLength(text);
   if (length == 0 || IsControlCharacter(text.substr(0, length))) {
     // Every byte of a control as an escape: nothing of it reaches the reader's terminal.
@@ -95,7 +95,7 @@ template <typename Put>
 void WalkQuoted(std::string_view text, std::size_t columns, Put put) {
   std::size_t total = 0;
   for (std::string_view rest = text; !rest.empty();) {
-    const Shown shown = NextShown(rest);
+    const QuotedCharacter shown = NextShown(rest);
     total += shown.columns;
     rest.remove_prefix(shown.taken);
     if (total > columns) {
@@ -107,7 +107,7 @@ void WalkQuoted(std::string_view text, std::size_t columns, Put put) {
   const std::size_t room = cut && columns > 0 ? columns - 1 : columns;
   std::size_t used = 0;
   for (std::string_view rest = text; !rest.empty();) {
-    const Shown shown = NextShown(rest);
+    const QuotedCharacter shown = NextShown(rest);
     if (cut && used + shown.columns > room) {
       break;
     }

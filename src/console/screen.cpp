@@ -21,11 +21,11 @@ constexpr std::string_view kClearSequence =
 // What the screen has shown since its last clear, when standard output is a terminal: it is
 // drawn again after a continue. Kept whole for any screen the program draws; past that only
 // its end, which is what a terminal of 25 rows still shows.
-struct Shown {
+struct ScreenSoFar {
   std::array<char, 16384> bytes;
   std::size_t used;
 };
-Shown shown{};
+ScreenSoFar shown{};
 int output_is_terminal = -1;  // not yet asked
 
 bool OutputIsTerminal() {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-// The number read at the menu: 0 quits, 1 to 9 choose race and gender (a setting's rows: 1 up),
+// The number read at the menu: 0 quits, 1 up choose a row of the table (the nine: race and gender),
 // larger ones pass through.
 using MenuChoice = std::uint16_t;
 

@@ -200,7 +200,12 @@ TEST(FormatTableTest, EveryFormatIsFoundByItsWordAndNamedInTheRefusal) {
     words.emplace_back(format.word);
   }
   EXPECT_EQ(SheetFormats().front().word, "text");
-  EXPECT_EQ(SheetFormatWords(), "text, json, csv, line or markdown");
+  // The refusal names them as a sentence: commas, then "or" before the last.
+  std::string sentence;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    sentence += (k == 0 ? "" : k + 1 == words.size() ? " or " : ", ") + words[k];
+  }
+  EXPECT_EQ(SheetFormatWords(), sentence);
   EXPECT_EQ(FindSheetFormat("yaml"), nullptr);
   EXPECT_EQ(FindSheetFormat("Text"), nullptr);
   EXPECT_EQ(FindSheetFormat(""), nullptr);

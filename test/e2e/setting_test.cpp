@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/sheet_format.h"
 #include "support/pty_session.h"
 #include "support/test_support.h"
 
@@ -51,7 +52,14 @@ std::uint16_t DrawnSeed() {
   return seed;
 }
 
-const std::vector<std::string> kFormats = {"text", "json", "csv", "line", "markdown"};
+// Every format of the table, so that a new one is tried too.
+const std::vector<std::string> kFormats = [] {
+  std::vector<std::string> words;
+  for (const SheetFormat& format : SheetFormats()) {
+    words.emplace_back(format.word);
+  }
+  return words;
+}();
 
 // The printed nine, read back, is the built-in program at the table and in every format.
 TEST(PrintedSettingTest, ReadBackItIsTheBuiltInProgram) {
@@ -603,6 +611,55 @@ TEST(SettingTerminalTest, ABadSettingIsRefusedBeforeTheTitleAndAGoodOneIsPlayed)
   const int status = session.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
   EXPECT_TRUE(SameSettings(session.SettingsNow(), session.SettingsBefore()));
+}
+
+}  // namespace
+
+namespace {
+
+// A row with no share of its own draws as often as one with share 1, and without repeats a
+// list's round is every entry once in an order of the seed's, not the file's: two rules whose
+// change no other test would see.
+TEST(SettingRulesTest, TheDefaultShareIsOneAndARoundWithoutRepeatsIsShuffled) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  std::string names;
+  for (int k = 1; k <= 30; ++k) {
+    names += "Name" + std::to_string(k) + "\n";
+  }
+  dir.Write("names.txt", names);
+  dir.Write("folkforge.toml",
+            "repeats = false\n[[choice]]\nuse = \"male-human\"\nlast_names = \"names.txt\"\n[[choice]]\n"
+            "use = \"female-human\"\nshare = 2\n[[choice]]\nuse = \"male-elf\"\nshare = 1\n");
+  const RunResult result = RunIn(dir, {"-s", "3", "-f", "csv", "-n", "3000", "any"});
+  ASSERT_EQ(ExitCode(result), 0) << result.err;
+  std::map<std::string, int> races;
+  for (const std::string& line : Lines(result.out)) {
+    const std::size_t choice = line.find(',', line.find(',') + 1);
+    races[line.substr(choice + 1, line.find(',', choice + 1) - choice - 1)] += 1;
+  }
+  // Shares 1, 2 and 1 of 4: 750, 1500 and 750 within about four standard deviations.
+  EXPECT_NEAR(races["1"], 750, 100) << result.out.substr(0, 300);
+  EXPECT_NEAR(races["2"], 1500, 120);
+  EXPECT_NEAR(races["3"], 750, 100);
+  const RunResult round = RunIn(dir, {"-s", "3", "-f", "csv", "-n", "30", "1"});
+  ASSERT_EQ(ExitCode(round), 0) << round.err;
+  std::vector<std::string> drawn;
+  for (const std::string& line : Lines(round.out)) {
+    const std::size_t at = line.find("Name");
+    if (at != std::string::npos) {
+      drawn.push_back(line.substr(at, line.find(',', at) - at));
+    }
+  }
+  ASSERT_EQ(drawn.size(), 30U);
+  std::vector<std::string> in_file;
+  for (int k = 1; k <= 30; ++k) {
+    in_file.push_back("Name" + std::to_string(k));
+  }
+  EXPECT_NE(drawn, in_file) << "a round in the file's order";
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(in_file.begin(), in_file.end());
+  EXPECT_EQ(drawn, in_file) << "every entry once a round";
 }
 
 }  // namespace
