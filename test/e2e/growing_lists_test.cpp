@@ -25,17 +25,6 @@ RunResult RunIn(const TempDir& dir, const Args& args) {
   return RunBinary(kProgram, dir.path(), RunOptions{.input = {}, .env = {}, .args = args});
 }
 
-std::string ReadmeBlockAfter(std::string_view heading) {
-  std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
-  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t section = readme.find(heading);
-  const std::size_t start = readme.find("```toml\n", section);
-  if (section == std::string::npos || start == std::string::npos) {
-    return {};
-  }
-  return readme.substr(start + 8, readme.find("```\n", start + 8) - start - 8);
-}
-
 // Thirty elves of the README's kind to learn from, invented here.
 constexpr std::string_view kElves =
     "Aerin\nBelanor\nCaelith\nDaerin\nElandor\nFaelwen\nGalen\nHaldir\nIlyra\nJorael\nKaelen\nLiriel\nMaeron\n"
@@ -45,7 +34,7 @@ constexpr std::string_view kElves =
 class GrowingListsTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string toml = ReadmeBlockAfter("### Lists that draw from lists");
+    const std::string toml = ReadmeToml("### Lists that draw from lists");
     ASSERT_FALSE(toml.empty()) << "the README has no such example";
     CopyShippedLists(dir);
     std::filesystem::create_directory(dir.File("lists"));

@@ -28,22 +28,11 @@ RunResult RunIn(const TempDir& dir, const Args& args, const std::string& input =
   return RunBinary(kProgram, dir.path(), RunOptions{.input = input, .env = {}, .args = args});
 }
 
-std::string ReadmeBlockAfter(std::string_view heading) {
-  std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
-  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t section = readme.find(heading);
-  const std::size_t start = readme.find("```toml\n", section);
-  if (section == std::string::npos || start == std::string::npos) {
-    return {};
-  }
-  return readme.substr(start + 8, readme.find("```\n", start + 8) - start - 8);
-}
-
 // The README's game of its own, every list it names made up with names of that list's own.
 class OwnGameTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string toml = ReadmeBlockAfter("### A game of its own");
+    const std::string toml = ReadmeToml("### A game of its own");
     ASSERT_FALSE(toml.empty()) << "the README has no game of its own";
     CopyShippedLists(dir);
     std::filesystem::create_directory(dir.File("lists"));

@@ -520,12 +520,8 @@ namespace {
 
 // The README's example setting, as printed there, works: every list it names made up here.
 TEST(ReadmeSettingTest, TheExampleIsASettingThatMakesItsSheets) {
-  std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
-  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t section = readme.find("## Your own setting");
-  const std::size_t start = readme.find("```toml\n", section);
-  ASSERT_NE(start, std::string::npos);
-  const std::string toml = readme.substr(start + 8, readme.find("```\n", start + 8) - start - 8);
+  const std::string toml = ReadmeToml("## Your own setting");
+  ASSERT_FALSE(toml.empty());
   TempDir dir;
   CopyShippedLists(dir);
   std::filesystem::create_directory(dir.File("lists"));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -293,6 +294,17 @@ std::string PrepSheets(const std::string& dir, const std::vector<std::string>& s
   const RunResult prep = RunBinary(kProgram, dir, RunOptions{.args = args});
   EXPECT_EQ(ExitCode(prep), 0) << prep.err;
   return prep.out;
+}
+
+std::string ReadmeToml(std::string_view heading) {
+  std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
+  const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t section = readme.find(heading);
+  const std::size_t start = readme.find("```toml\n", section);
+  if (section == std::string::npos || start == std::string::npos) {
+    return {};
+  }
+  return readme.substr(start + 8, readme.find("```\n", start + 8) - start - 8);
 }
 
 }  // namespace testing_support

@@ -110,6 +110,9 @@ class TempDir {
 // Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
 void WriteFixtureLists(const TempDir& dir);
 
+// The README's first TOML example after heading, or "" when there is none.
+std::string ReadmeToml(std::string_view heading);
+
 // Copies the shipped lists into dir.
 void CopyShippedLists(const TempDir& dir);
 
