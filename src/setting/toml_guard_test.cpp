@@ -27,7 +27,7 @@ std::string Repeated(const std::string& piece, std::size_t n) {
 
 bool Parses(const std::string& document) {
   try {
-    toml::parse(document);
+    [[maybe_unused]] const toml::table parsed = toml::parse(document);
     return true;
   } catch (const toml::parse_error&) {
     return false;
@@ -124,7 +124,7 @@ TEST(TomlNestingTest, DotsAndBracketsOutsideKeysAreNotCounted) {
 // The parser counts a column in code points, not bytes: what ShownTomlError is given.
 TEST(TomlErrorTest, TheParsersColumnCountsCodePoints) {
   try {
-    toml::parse("\"\xC3\xA9\xC3\xA9\" = 1 x\n");
+    [[maybe_unused]] const toml::table parsed = toml::parse("\"\xC3\xA9\xC3\xA9\" = 1 x\n");
     FAIL() << "parsed";
   } catch (const toml::parse_error& error) {
     EXPECT_EQ(error.source().begin.line, 1U);
@@ -181,7 +181,7 @@ TEST(TomlErrorTest, EachErrorIsPlacedAtTheByteThatIsWrongAndQuoted) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     try {
-      toml::parse(c.document);
+      [[maybe_unused]] const toml::table parsed = toml::parse(c.document);
       ADD_FAILURE() << "parsed";
     } catch (const toml::parse_error& error) {
       const TomlFault shown =

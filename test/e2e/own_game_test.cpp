@@ -114,7 +114,8 @@ TEST_F(OwnGameTest, EveryFormatShowsThatGamesSheetAndNothingOfTheNine) {
 // At the terminal: the title and heading of the setting, a sheet of its abilities, the terminal
 // as it was at the end.
 TEST_F(OwnGameTest, TheTableShowsTheSettingsTitleHeadingAndSheet) {
-  PtySession session(kProgram, dir.path(), {.args = {"--seed", "5"}});
+  PtySession session(kProgram, dir.path(),
+                     {.stdout_path = {}, .env = {}, .typed_ahead = {}, .background = false, .args = {"--seed", "5"}});
   ASSERT_TRUE(session.WaitFor("Tales of the Vale"));
   ASSERT_TRUE(session.WaitFor("Press ENTER to meet the folk of the vale.\r\n\r\n" + kPausePrompt));
   EXPECT_EQ(session.Output().find("IQ, ME"), std::string::npos) << "the program's own title";
