@@ -4,11 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
-#include "console/terminal.h"
-#include "folkforge/version.h"
 
 Written WriteOut(int fd, std::string_view bytes, off_t offset, WriteEnd end, const void* context) {
   std::size_t done = 0;
@@ -39,11 +35,3 @@ bool WriteAll(int fd, std::string_view bytes) {
   return written.error == 0;
 }
 
-void ExitForWriteError(int error) {
-  RestoreTerminalForGood();
-  (void)WriteAll(STDERR_FILENO, kProgramName);
-  (void)WriteAll(STDERR_FILENO, ": write error: ");
-  (void)WriteAll(STDERR_FILENO, std::strerror(error));
-  (void)WriteAll(STDERR_FILENO, "\n");
-  _exit(EXIT_FAILURE);
-}

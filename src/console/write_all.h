@@ -27,6 +27,4 @@ Written WriteOut(int fd, std::string_view bytes, off_t offset = -1, WriteEnd end
 // written).
 bool WriteAll(int fd, std::string_view bytes);
 
-// Ends the run for output that was lost: "folkforge: write error: REASON" on standard error,
-// exit status 1.
-[[noreturn]] void ExitForWriteError(int error);
+

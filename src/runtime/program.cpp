@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "console/write_all.h"
+#include "folkforge/version.h"
 
 namespace {
 
@@ -207,4 +209,13 @@ void StartProgram() {
 void EndProgram(int status) {
   RestoreTerminalForGood();
   std::exit(status);
+}
+
+void ExitForWriteError(int error) {
+  RestoreTerminalForGood();
+  (void)WriteAll(STDERR_FILENO, kProgramName);
+  (void)WriteAll(STDERR_FILENO, ": write error: ");
+  (void)WriteAll(STDERR_FILENO, std::strerror(error));
+  (void)WriteAll(STDERR_FILENO, "\n");
+  _exit(EXIT_FAILURE);
 }

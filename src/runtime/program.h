@@ -41,3 +41,7 @@ void StartProgram();
 // The normal end: the terminal as it was found, the exit status (0 unless something the user
 // asked for was lost), the last screen left standing.
 [[noreturn]] void EndProgram(int status = 0);
+
+// Ends the run for output that was lost: "folkforge: write error: REASON" on standard error,
+// exit status 1.
+[[noreturn]] void ExitForWriteError(int error);
