@@ -206,10 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"a line with both", "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\nlist = \"last.txt\"\n",
             "1:1: a line has either a 'list' or a 'roll'"},
         Bad{"a line's label taken", "[[line]]\nlabel = \"Race\"\nroll = \"1d6\"\n", "2:9: 'label' 'RACE' is taken"},
+        Bad{"a line labelled as the log's note", "[[line]]\nlabel = \"Note\"\nroll = \"1d6\"\n",
+            "2:9: 'label' 'NOTE' is taken"},
+        Bad{"a line labelled as an attribute", "[[line]]\nlabel = \"spd\"\nroll = \"1d6\"\n",
+            "2:9: 'label' 'SPD' is taken"},
         Bad{"a line's label twice",
             "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n[[line]]\nlabel = \"age\"\n"
             "roll = \"1d6\"\n",
-            "5:9: 'label' 'AGE' is an earlier line's"},
+            "5:9: 'label' 'AGE' is an earlier line's (line 1, at 2:9)"},
         Bad{"a line for no choice of the setting",
             "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n"
             "choices = [\"male-human\", \"male-orc\"]\n",

@@ -659,3 +659,20 @@ TEST(SettingRulesTest, TheDefaultShareIsOneAndARoundWithoutRepeatsIsShuffled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run reads one setting, as it keeps one log: a second --setting would quietly drop the first.
+TEST(SettingOptionTest, TwoSettingsAreAUsageError) {
+  TempDir dir;
+  CopyShippedLists(dir);
+  dir.Write("a.toml", "name = \"A\"\n");
+  dir.Write("b.toml", "name = \"B\"\n");
+  const RunResult result = RunIn(dir, {"--setting", "a.toml", "-s", "1", "--setting=b.toml", "-n", "1", "1"});
+  EXPECT_EQ(ExitCode(result), 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("folkforge: --setting given twice (a.toml, b.toml); a run reads one setting\n"))
+      << result.err;
+}
+
+}  // namespace
