@@ -14,6 +14,7 @@
 
 #include "console/terminal_text.h"
 #include "console/utf8.h"
+#include "dice/roll.h"
 #include "list_tools/list_text.h"
 #include "lists/plain_list.h"
 #include "require.h"
@@ -50,21 +51,29 @@ void CheckSetting(std::string_view bytes) {
   };
   std::uint32_t shares = 0;
   for (const Choice& row : table.rows) {
-    Require(drawable(row.last_names) && drawable(row.first_names), kSubject, 4,
+    Require(drawable(row.last_names) && drawable(row.first_names) && drawable(row.personality), kSubject, 4,
             "a row's list is no list of the setting");
-    for (std::size_t a = 0; a < table.attributes.size(); ++a) {
-      Require(row.profile.dice[a] >= 1 && row.profile.dice[a] <= 10 && row.bonus[a] <= 20, kSubject, 5,
-              "dice or bonus out of range");
+    for (const SexChoice& sex : row.sexes) {
+      Require(drawable(sex.first_names), kSubject, 4, "a sex's list is no list of the setting");
     }
-    Require(row.profile.height_range_inches >= 1 && row.profile.weight_range_pounds >= 1, kSubject, 6,
-            "a range below 1");
+    for (std::size_t a = 0; a < table.attributes.size(); ++a) {
+      // Each attribute by its own roll, within what a sheet shows, or by the nine's dice.
+      const bool rolled = row.rolls[a] && RangeOfRoll(*row.rolls[a]).low + row.bonus[a] >= 0 &&
+                          RangeOfRoll(*row.rolls[a]).high + row.bonus[a] <= 9999;
+      const bool diced = !row.rolls[a] && row.profile.dice[a] >= 1 && row.profile.dice[a] <= 10;
+      Require((rolled || diced) && row.bonus[a] >= -20 && row.bonus[a] <= 20, kSubject, 5,
+              "an attribute's roll or bonus out of range");
+    }
+    Require(row.height || row.profile.height_range_inches >= 1, kSubject, 6, "a height range below 1");
+    Require(row.weight || row.profile.weight_range_pounds >= 1, kSubject, 6, "a weight range below 1");
+    for (std::size_t k = 0; k < table.lines.size(); ++k) {
+      const RowLine& line = row.lines[k];
+      Require(!line.shown || (line.is_roll ? line.roll.has_value() : drawable(line.list)), kSubject, 8,
+              "a line that draws from nothing");
+    }
     shares += row.share;
   }
   Require(shares <= 65535, kSubject, 7, "the shares overflow a draw");
-  for (const SheetLine& line : table.lines) {
-    Require(line.is_roll ? line.roll.count >= 1 && line.roll.sides >= 1 : drawable(line.list), kSubject, 8,
-            "a line that draws from nothing");
-  }
 }
 
 void CheckPlain(std::string_view bytes) {

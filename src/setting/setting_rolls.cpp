@@ -232,8 +232,9 @@ void CompileLines(const SettingValues& values, SettingLists& lists, RowCompiler&
                   Choice& row, const RowRollNodes& nodes, const std::vector<LineDefault>& line_defaults) {
   if (nodes.lines != nullptr) {
     for (const auto& [label, value] : values.Table(*nodes.lines, "lines")) {
+      const std::string_view given = label.str();
       const bool known = std::any_of(table.lines.begin(), table.lines.end(),
-                                     [&](const SheetLine& line) { return SameLabel(label.str(), line.label); });
+                                     [given](const SheetLine& line) { return SameLabel(given, line.label); });
       if (!known) {
         values.Refuse(label.source(), "'lines': there is no [[line]] labelled " + Quoted(label.str()));
       }
