@@ -30,13 +30,13 @@ std::vector<SheetField> SheetFields(const Table& table) {
 
 FieldValue ValueOf(const SheetField& field, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
   const CharacterRecord& n = sheet.numbers;
-  const auto number = [](std::int64_t value) { return FieldValue{FieldValue::Kind::kNumber, value, {}}; };
-  const auto text = [](std::string_view value) { return FieldValue{FieldValue::Kind::kText, 0, value}; };
+  const auto number = [](std::uint64_t value) { return FieldValue{FieldValue::Kind::kNumber, value, false, {}}; };
+  const auto text = [](std::string_view value) { return FieldValue{FieldValue::Kind::kText, 0, false, value}; };
   switch (field.source) {
     case FieldSource::kSeed:
       return number(seed);
     case FieldSource::kPosition:
-      return number(static_cast<std::int64_t>(position));
+      return number(position);
     case FieldSource::kChoice:
       return number(sheet.choice);
     case FieldSource::kLastName:
@@ -62,9 +62,14 @@ FieldValue ValueOf(const SheetField& field, const Sheet& sheet, std::uint16_t se
     case FieldSource::kLine: {
       const SheetLineValue& line = sheet.lines[field.index];
       if (!line.shown) {
-        return FieldValue{FieldValue::Kind::kNothing, 0, {}};
+        return FieldValue{FieldValue::Kind::kNothing, 0, false, {}};
       }
-      return line.is_number ? number(line.number) : text(line.value.View());
+      if (!line.is_number) {
+        return text(line.value.View());
+      }
+      const std::int64_t value = line.number;
+      return FieldValue{
+          FieldValue::Kind::kNumber, static_cast<std::uint64_t>(value < 0 ? -value : value), value < 0, {}};
     }
   }
   return number(0);

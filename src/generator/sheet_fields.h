@@ -40,7 +40,8 @@ struct SheetField {
 struct FieldValue {
   enum class Kind : std::uint8_t { kText, kNumber, kNothing };
   Kind kind;
-  std::int64_t number;
+  std::uint64_t magnitude;  // a number's, its sign apart: a sheet's position may pass 2^63
+  bool negative;
   std::string_view text;
 };
 

@@ -62,8 +62,13 @@ void JsonString(Writer& w, std::string_view text) {
         w.Put(kReplacement);
         k += Utf8IllFormedLength(text.substr(k));
       } else if (IsControlCharacter(text.substr(k, length))) {
-        escape(static_cast<unsigned char>(text[k + 1]));  // C1, U+0080 to U+009F
-        k += 2;
+        // C1, the bidirectional controls and the line and paragraph separators.
+        const std::uint32_t code_point = Utf8CodePoint(text.substr(k, length));
+        w.Put("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4) {
+          w.Put(kHex[(code_point >> static_cast<unsigned>(shift)) & 0xFU]);
+        }
+        k += length;
       } else {
         w.Put(text.substr(k, length));
         k += length;
@@ -74,11 +79,11 @@ void JsonString(Writer& w, std::string_view text) {
 }
 
 // A number, with its sign when it is below 0.
-void SignedNumber(Writer& w, std::int64_t value) {
-  if (value < 0) {
+void SignedNumber(Writer& w, const FieldValue& value) {
+  if (value.negative) {
     w.Put('-');
   }
-  w.Number(value < 0 ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value));
+  w.Number(value.magnitude);
 }
 
 // Walks the table's fields in order: each value to encode, with the format's separators.
@@ -103,7 +108,7 @@ void Json(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed,
                    JsonString(out, value.text);
                    break;
                  case FieldValue::Kind::kNumber:
-                   SignedNumber(out, value.number);
+                   SignedNumber(out, value);
                    break;
                  case FieldValue::Kind::kNothing:
                    out.Put("null");
@@ -157,7 +162,7 @@ void Csv(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed, 
                if (value.kind == FieldValue::Kind::kText) {
                  CsvField(out, value.text);
                } else if (value.kind == FieldValue::Kind::kNumber) {
-                 SignedNumber(out, value.number);
+                 SignedNumber(out, value);
                }
              });
   w.Put("\r\n");

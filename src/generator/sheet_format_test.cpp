@@ -135,6 +135,19 @@ TEST(FormatSheetTest, JsonEscapesEveryControlCharacter) {
   }
 }
 
+// A bidirectional control or a line separator can reorder or break what a reader shows: JSON
+// carries it escaped, as every control, and decodes to the same text.
+TEST(FormatSheetTest, JsonEscapesTheBidirectionalControlsAndSeparators) {
+  const std::string json = Formatted(Named("json"), SheetWith("a\xE2\x80\xAE"
+                                                              "b",
+                                                              "\xE2\x80\xA8",
+                                                              "\xD8\x9C"
+                                                              "c"));
+  EXPECT_NE(json.find("\"last_name\":\"a\\u202eb\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"first_name\":\"\\u2028\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"personality\":\"\\u061cc\""), std::string::npos) << json;
+}
+
 TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
   const std::string row = Formatted(Named("csv"), SheetWith("O'Hara, Jr", "Ann", "Says \"never\"; means it"));
   EXPECT_EQ(row, "42,7,1,\"O'Hara, Jr\",Ann,Human,Male,0,0,0,0,0,0,0,0,0,0,0,0,\"Says \"\"never\"\"; means it\"\r\n");

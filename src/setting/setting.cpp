@@ -31,7 +31,7 @@ constexpr std::string_view kFileName = "folkforge.toml";
 std::vector<std::string> Attributes(const SettingValues& values, const toml::node& node) {
   if (!node.is_array() || node.as_array()->empty() || node.as_array()->size() > kMaxAttributes) {
     values.Refuse(node.source(), "'attributes' must be a list of 1 to " + std::to_string(kMaxAttributes) +
-                                     " names, such as [\"STR\", \"DEX\"]");
+                                     R"( names, such as ["STR", "DEX"])");
   }
   std::vector<std::string> names;
   for (const toml::node& element : *node.as_array()) {
@@ -176,7 +176,8 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_
   }
   try {
     if (const TomlFault deep = CheckTomlNesting(bytes); deep.line != 0) {
-      return Quote(path, kQuotePathColumns) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) + ": " + deep.what;
+      return Quote(path, kQuotePathColumns) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) +
+             ": " + deep.what;
     }
     const toml::table document = toml::parse(bytes, path);
     const SettingValues values(path, bytes);
@@ -185,7 +186,8 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
     const TomlFault shown = ShownTomlError(bytes, where.begin.line, where.begin.column, error.description());
-    return Quote(path, kQuotePathColumns) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) + ": " + shown.what;
+    return Quote(path, kQuotePathColumns) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) +
+           ": " + shown.what;
   } catch (const SettingMistake& mistake) {
     return mistake.text;
   } catch (const std::bad_alloc&) {

@@ -51,7 +51,7 @@ class RowCompiler {
   }
 
   // The roll node's text for key, compiled against the values drawn so far.
-  DiceRoll Roll(const toml::node& node, const std::string& key) const {
+  [[nodiscard]] DiceRoll Roll(const toml::node& node, const std::string& key) const {
     const std::string text = values_.Text(node, key, kMaxRollBytes, false);
     ParsedRoll parsed = ParseRoll(text, names_);
     if (const auto* error = std::get_if<RollError>(&parsed)) {

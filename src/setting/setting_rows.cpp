@@ -52,6 +52,7 @@ Choice UsedRow(const SettingValues& values, const toml::node& use) {
       std::find_if(built_in.begin(), built_in.end(), [&](const Choice& choice) { return choice.word == word; });
   if (found == built_in.end()) {
     std::vector<std::string> words;
+    words.reserve(built_in.size());
     for (const Choice& choice : built_in) {
       words.push_back(choice.word);
     }
