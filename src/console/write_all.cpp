@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-
 Written WriteOut(int fd, std::string_view bytes, off_t offset, WriteEnd end, const void* context) {
   std::size_t done = 0;
   for (;;) {
@@ -34,4 +33,3 @@ bool WriteAll(int fd, std::string_view bytes) {
   errno = written.error;
   return written.error == 0;
 }
-

@@ -26,5 +26,3 @@ Written WriteOut(int fd, std::string_view bytes, off_t offset = -1, WriteEnd end
 // Writes all of bytes; false on a failure, errno telling why (ENOSPC when nothing could be
 // written).
 bool WriteAll(int fd, std::string_view bytes);
-
-

@@ -9,7 +9,6 @@
 
 #include "lists/list_cache.h"
 #include "lists/list_draw.h"
-#include "lists/list_draw.h"
 #include "lists/list_folders.h"
 #include "lists/list_pick.h"
 #include "lists/plain_list.h"
