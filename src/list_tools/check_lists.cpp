@@ -62,55 +62,39 @@ std::string_view KindOf(mode_t mode) {
   return "not a regular file";
 }
 
+// Reads the list the lookup opened, and closes it.
+void ReadFound(int fd, FoundList& list) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
+                                    ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                    "); put a list file in its place"});
+    close(fd);
+    return;
+  }
+  const int read_error = ReadRest(fd, list.bytes);
+  if (read_error == EFBIG) {
+    list.problems.push_back({0, "holds more than " + std::to_string(kMaxListBytes >> 20U) +
+                                    " MiB, far more than a list of " + std::to_string(kMaxListCount) +
+                                    " entries needs, and is not checked; is it the list it should be?"});
+    list.bytes.clear();
+  } else if (read_error != 0) {
+    list.problems.push_back(
+        {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
+  }
+  close(fd);
+  list.readable = read_error == 0;
+}
+
 // Reads what the program would open, the way it looks: the first folder that has the name
 // wins, and one that has it but refuses ends the search as it ends a run.
 FoundList Locate(std::string_view name) {
   FoundList list;
   list.name = name;
   const std::vector<std::string>& folders = ListFolders();
-  std::size_t k = 0;
-  for (; k < folders.size(); ++k) {
-    // As a run does: a folder whose path for the list would be too long is passed over.
-    if (!ListPathFits(folders[k], name)) {
-      continue;
-    }
-    const std::string path = PathIn(folders[k], name);
-    // Not blocking: a FIFO would hold a run up, and the check must not.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    const int error = errno;
-    if (fd < 0 && ListIsNotThere(folders[k], error)) {
-      continue;
-    }
-    list.path = path;
-    if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
-                                      " (a run stops with status " + std::to_string(kFileOpenFailed) +
-                                      "); make it readable, or remove it"});
-      break;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
-                                      ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
-                                      "); put a list file in its place"});
-      close(fd);
-      break;
-    }
-    const int read_error = ReadRest(fd, list.bytes);
-    if (read_error == EFBIG) {
-      list.problems.push_back({0, "holds more than " + std::to_string(kMaxListBytes >> 20U) +
-                                      " MiB, far more than a list of " + std::to_string(kMaxListCount) +
-                                      " entries needs, and is not checked; is it the list it should be?"});
-      list.bytes.clear();
-    } else if (read_error != 0) {
-      list.problems.push_back(
-          {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
-    }
-    close(fd);
-    list.readable = read_error == 0;
-    break;
-  }
-  if (k == folders.size()) {
+  std::array<char, PATH_MAX> buffer{};
+  const ListLookup found = LookUpList(name, buffer);
+  if (found.folder == folders.size()) {
     // With --lists, that one folder is the lookup.
     const std::string where = folders.size() == 1 && !folders[0].empty() ? Shown(folders[0])
                               : folders.size() == 1
@@ -120,15 +104,24 @@ FoundList Locate(std::string_view name) {
                                     "; put a " + std::string(name) + " in " + where});
     return list;
   }
-  for (++k; k < folders.size(); ++k) {
-    if (!ListPathFits(folders[k], name)) {
-      continue;
+  list.path = PathIn(folders[found.folder], name);
+  if (found.file < 0) {
+    list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(found.error) +
+                                    " (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                    "); make it readable, or remove it"});
+  } else {
+    ReadFound(found.file, list);
+  }
+  for (std::size_t k = found.folder + 1; k < folders.size(); ++k) {
+    const ListLookup behind = LookUpList(name, buffer, k);
+    if (behind.folder == folders.size()) {
+      break;
     }
-    const std::string path = PathIn(folders[k], name);
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-      list.hidden.push_back(path);
+    if (behind.file >= 0) {
+      close(behind.file);
     }
+    list.hidden.push_back(PathIn(folders[behind.folder], name));
+    k = behind.folder;
   }
   return list;
 }
