@@ -197,13 +197,42 @@ void NamePairProblems(const Table& table, std::map<std::string_view, FoundList*>
   }
 }
 
+// The lists' names, in the report's order.
+std::string NamesOf(const std::vector<FoundList>& lists) {
+  std::string names;
+  for (const FoundList& list : lists) {
+    names += (names.empty() ? "" : ", ") + std::string(list.name);
+  }
+  return names;
+}
+
+// The names of the fourteen not among used.
+std::string UnusedNames(const std::vector<ListId>& used) {
+  std::string names;
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    const auto id = static_cast<ListId>(k);
+    if (std::find(used.begin(), used.end(), id) == used.end()) {
+      names += (names.empty() ? "" : ", ") + std::string(ListFileName(id));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 int CheckLists(const Table& table, const CheckedSetting* setting) {
   std::vector<FoundList> lists;
+  std::string report;
   for (std::size_t k = 0; k < kListCount; ++k) {
-    const std::string_view name = ListFileName(static_cast<ListId>(k));
-    lists.push_back(Locate(name));
+    const auto id = static_cast<ListId>(k);
+    if (setting == nullptr ||
+        std::find(setting->looked_up.begin(), setting->looked_up.end(), id) != setting->looked_up.end()) {
+      lists.push_back(Locate(ListFileName(id)));
+    }
+  }
+  // A setting's run reads only these of the fourteen: the rest are no problem of its.
+  if (setting != nullptr) {
+    report += "built-in lists the setting draws from: " + (lists.empty() ? std::string("none") : NamesOf(lists)) + "\n";
   }
   std::map<std::string_view, FoundList*> by_name;
   for (FoundList& list : lists) {
@@ -220,7 +249,6 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
     }
   }
   NamePairProblems(table, by_name);
-  std::string report;
   std::size_t with_problems = 0;
   for (FoundList& list : lists) {
     std::stable_sort(list.problems.begin(), list.problems.end(),
@@ -237,14 +265,14 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
     for (const std::string& hidden : list.hidden) {
       report += "  note: stands in front of " + Shown(hidden) + ", which this run does not read\n";
     }
-    for (const ListProblem& problem : list.problems) {
-      report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";
-      report += problem.text + "\n";
-    }
+    report += ProblemLines(list.problems);
     with_problems += list.problems.empty() ? 0 : 1;
   }
   std::size_t checked = lists.size();
   if (setting != nullptr) {
+    if (const std::string unused = UnusedNames(setting->looked_up); !unused.empty()) {
+      report += "not used by the setting, so not checked: " + unused + "\n";
+    }
     report += SettingReport(*setting, checked, with_problems);
   }
   report += with_problems == 0 ? "All " + std::to_string(checked) + " lists are in shape.\n"

@@ -17,6 +17,7 @@
 #include "runtime/failure.h"
 #include "setting/setting_lines.h"
 #include "setting/setting_lists.h"
+#include "setting/setting_lookup.h"
 #include "setting/setting_rolls.h"
 #include "setting/setting_rows.h"
 #include "setting/setting_values.h"
@@ -141,6 +142,9 @@ void ReadDocument(const toml::table& document, const SettingValues& values, Sett
   // sheet the nine show for 10 or more.
   table.asks_past_rows = table.rows.size() < kMaxChoices;
   FinishTable(table);
+  // From the table made, so that the lists no key names (a used row's, the nine's personality
+  // list) are among them.
+  setting.looked_up = LookedUpLists(table);
 }
 
 }  // namespace
@@ -176,7 +180,8 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_
   }
   try {
     if (const TomlFault deep = CheckTomlNesting(bytes); deep.line != 0) {
-      return Quote(path, kQuotePathColumns) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) + ": " + deep.what;
+      return Quote(path, kQuotePathColumns) + ":" + std::to_string(deep.line) + ":" + std::to_string(deep.column) +
+             ": " + deep.what;
     }
     const toml::table document = toml::parse(bytes, path);
     const SettingValues values(path, bytes);
@@ -185,7 +190,8 @@ std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_
   } catch (const toml::parse_error& error) {
     const toml::source_region& where = error.source();
     const TomlFault shown = ShownTomlError(bytes, where.begin.line, where.begin.column, error.description());
-    return Quote(path, kQuotePathColumns) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) + ": " + shown.what;
+    return Quote(path, kQuotePathColumns) + ":" + std::to_string(shown.line) + ":" + std::to_string(shown.column) +
+           ": " + shown.what;
   } catch (const SettingMistake& mistake) {
     return mistake.text;
   } catch (const std::bad_alloc&) {
