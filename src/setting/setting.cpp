@@ -32,7 +32,7 @@ constexpr std::string_view kFileName = "folkforge.toml";
 std::vector<std::string> Attributes(const SettingValues& values, const toml::node& node) {
   if (!node.is_array() || node.as_array()->empty() || node.as_array()->size() > kMaxAttributes) {
     values.Refuse(node.source(), "'attributes' must be a list of 1 to " + std::to_string(kMaxAttributes) +
-                                     " names, such as [\"STR\", \"DEX\"]");
+                                     R"( names, such as ["STR", "DEX"])");
   }
   std::vector<std::string> names;
   for (const toml::node& element : *node.as_array()) {

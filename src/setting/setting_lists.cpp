@@ -36,7 +36,7 @@ SettingLists::SettingLists(const SettingValues& values, Setting& setting, bool f
 }
 
 void SettingLists::RefuseInList(const std::string& path, std::size_t line, std::size_t column,
-                                const std::string& what) const {
+                                const std::string& what) {
   throw SettingMistake{Quote(path, kQuotePathColumns) + ":" + std::to_string(line) + ":" + std::to_string(column) +
                        ": " + what};
 }
@@ -146,7 +146,7 @@ void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry
     if (const auto* error = std::get_if<EntryError>(&parsed)) {
       RefuseInList(list.path, entry.line, entry.column + error->column - 1, error->message);
     }
-    EntryTemplate& made = std::get<EntryTemplate>(parsed);
+    auto& made = std::get<EntryTemplate>(parsed);
     for (const TemplateReference& reference : made.References()) {
       const std::size_t column = entry.column + reference.column - 1;
       if (reference.kind == ReferenceKind::kRoll) {

@@ -50,8 +50,8 @@ class SettingLists {
   void CheckReferences() const;
 
   // Refuses what is wrong at line and column of the list at path.
-  [[noreturn]] void RefuseInList(const std::string& path, std::size_t line, std::size_t column,
-                                 const std::string& what) const;
+  [[noreturn]] static void RefuseInList(const std::string& path, std::size_t line, std::size_t column,
+                                        const std::string& what);
 
   const SettingValues& values_;
   Setting& setting_;

@@ -87,21 +87,22 @@ std::string FindLookedUpLists(const Setting& setting) {
     const std::string_view name = ListFileName(use.list);
     std::array<char, PATH_MAX> path{};
     const ListLookup found = LookUpList(name, path);
-    const std::string head = Shown(setting.path) + ": " + use.by + ": ";
+    std::string refused = Shown(setting.path) + ": " + use.by + ": ";
     if (found.folder == folders.size()) {
-      std::string where;
-      for (const std::string& folder : folders) {
-        where += (where.empty() ? "" : ", ") + (folder.empty() ? std::string(".") : Shown(folder));
+      refused += std::string(name) + " is in none of the list folders (looked for in ";
+      for (std::size_t k = 0; k < folders.size(); ++k) {
+        refused += (k == 0 ? "" : ", ") + (folders[k].empty() ? std::string(".") : Shown(folders[k]));
       }
-      return head + std::string(name) + " is in none of the list folders (looked for in " + where + ")";
+      return refused + ")";
     }
+    refused += Shown(path.data()) + ": ";
     if (found.file < 0) {
-      return head + Shown(path.data()) + ": " + std::strerror(found.error);
+      return refused + std::strerror(found.error);
     }
-    const std::string refused = NotAList(found.file);
+    const std::string not_a_list = NotAList(found.file);
     close(found.file);
-    if (!refused.empty()) {
-      return head + Shown(path.data()) + ": " + refused;
+    if (!not_a_list.empty()) {
+      return refused + not_a_list;
     }
   }
   return {};

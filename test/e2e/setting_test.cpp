@@ -266,8 +266,8 @@ TEST_F(TwoRaceTest, EveryFormatCarriesTheExtraLines) {
   std::size_t occupations = 0;
   std::size_t ages = 0;
   for (const std::string& text : markdown) {
-    occupations += std::regex_match(text, std::regex("\\*\\*OCCUPATION:\\*\\* [a-z ]+")) ? 1 : 0;
-    ages += std::regex_match(text, std::regex("\\*\\*AGE:\\*\\* (1[89]|2[0-8])")) ? 1 : 0;
+    occupations += std::regex_match(text, std::regex(R"(\*\*OCCUPATION:\*\* [a-z ]+)")) ? 1 : 0;
+    ages += std::regex_match(text, std::regex(R"(\*\*AGE:\*\* (1[89]|2[0-8]))")) ? 1 : 0;
   }
   EXPECT_EQ(occupations, 4U);
   EXPECT_EQ(ages, 2U);
