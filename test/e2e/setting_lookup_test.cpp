@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -87,6 +88,24 @@ TEST_F(SettingLookupTest, ALookedUpListThatIsNowhereRefusesTheSettingBeforeAnyth
   const RunResult found = RunIn(dir, {"--lists", lists(), "-s", "1", "1"});
   EXPECT_EQ(ExitCode(found), 0) << found.err;
   EXPECT_THAT(found.out, HasSubstr("\nPERSONALITY: calm\n"));
+}
+
+// At a terminal: the refusal before the title screen, the terminal as it was.
+TEST_F(SettingLookupTest, AtATerminalTheRefusalComesBeforeTheTitle) {
+  dir.Write("folkforge.toml", std::string(kOwnRow));
+  PtySession session(
+      kProgram, dir.path(),
+      PtyOptions{.stdout_path = {}, .env = {}, .typed_ahead = {}, .background = false, .args = {"--lists", lists()}});
+  const std::string expected =
+      "folkforge: folkforge.toml: the personality list: persnlty.lst is in none of the list "
+      "folders (looked for in " +
+      lists() + ")\r\n";
+  EXPECT_TRUE(session.WaitFor(expected));
+  const int status = session.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << DescribeStatus(status);
+  EXPECT_EQ(session.Output(), expected) << Printable(session.Output());
+  EXPECT_TRUE(SameSettings(session.SettingsNow(), session.SettingsBefore()));
+  EXPECT_FALSE(dir.Exists(kDumpName));
 }
 
 // The first of the lists that cannot be had, by the key that draws from it, and every folder of
