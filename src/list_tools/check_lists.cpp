@@ -1,6 +1,5 @@
 #include "list_tools/check_lists.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,16 +111,13 @@ FoundList Locate(std::string_view name) {
   } else {
     ReadFound(found.file, list);
   }
-  for (std::size_t k = found.folder + 1; k < folders.size(); ++k) {
-    const ListLookup behind = LookUpList(name, buffer, k);
-    if (behind.folder == folders.size()) {
-      break;
-    }
+  // The copies behind it, by the same walk from the next folder on.
+  for (ListLookup behind = LookUpList(name, buffer, found.folder + 1); behind.folder < folders.size();
+       behind = LookUpList(name, buffer, behind.folder + 1)) {
     if (behind.file >= 0) {
       close(behind.file);
     }
     list.hidden.push_back(PathIn(folders[behind.folder], name));
-    k = behind.folder;
   }
   return list;
 }
