@@ -9,6 +9,7 @@
 #include "runtime/log_file.h"
 #include "runtime/program.h"
 #include "setting/setting.h"
+#include "setting/setting_lookup.h"
 #include "table/dialogue.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 CheckedSetting ForTheCheck(const Setting& setting) {
   CheckedSetting checked{SettingHeadingName(setting), {}, {}, setting.looked_up};
   for (const SettingListFile& file : setting.files) {
-    checked.lists.push_back({file.path, file.plain, file.bytes});
+    checked.lists.push_back({file.path, file.plain, file.bytes, file.missing, file.unread});
   }
   return checked;
 }
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
   ResolveChoices(options, *table);
   const bool no_repeats = options.no_repeats || !table->repeats;
   SetListFolders(options.lists ? std::vector<std::string>{*options.lists} : DefaultListFolders());
+  if (help.path != nullptr && !options.check_lists) {
+    help.refused = FindLookedUpLists(setting);
+    if (!help.refused.empty()) {
+      SettingError(help.refused);
+    }
+  }
   if (options.check_lists) {
     if (help.path == nullptr) {
       return CheckLists(*table);

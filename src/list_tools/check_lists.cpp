@@ -1,6 +1,5 @@
 #include "list_tools/check_lists.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,55 +61,39 @@ std::string_view KindOf(mode_t mode) {
   return "not a regular file";
 }
 
+// Reads the list the lookup opened, and closes it.
+void ReadFound(int fd, FoundList& list) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
+                                    ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                    "); put a list file in its place"});
+    close(fd);
+    return;
+  }
+  const int read_error = ReadRest(fd, list.bytes);
+  if (read_error == EFBIG) {
+    list.problems.push_back({0, "holds more than " + std::to_string(kMaxListBytes >> 20U) +
+                                    " MiB, far more than a list of " + std::to_string(kMaxListCount) +
+                                    " entries needs, and is not checked; is it the list it should be?"});
+    list.bytes.clear();
+  } else if (read_error != 0) {
+    list.problems.push_back(
+        {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
+  }
+  close(fd);
+  list.readable = read_error == 0;
+}
+
 // Reads what the program would open, the way it looks: the first folder that has the name
 // wins, and one that has it but refuses ends the search as it ends a run.
 FoundList Locate(std::string_view name) {
   FoundList list;
   list.name = name;
   const std::vector<std::string>& folders = ListFolders();
-  std::size_t k = 0;
-  for (; k < folders.size(); ++k) {
-    // As a run does: a folder whose path for the list would be too long is passed over.
-    if (!ListPathFits(folders[k], name)) {
-      continue;
-    }
-    const std::string path = PathIn(folders[k], name);
-    // Not blocking: a FIFO would hold a run up, and the check must not.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    const int error = errno;
-    if (fd < 0 && ListIsNotThere(folders[k], error)) {
-      continue;
-    }
-    list.path = path;
-    if (fd < 0) {
-      list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(error) +
-                                      " (a run stops with status " + std::to_string(kFileOpenFailed) +
-                                      "); make it readable, or remove it"});
-      break;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      list.problems.push_back({0, "is " + std::string(KindOf(info.st_mode)) +
-                                      ", not a list file (a run stops with status " + std::to_string(kFileOpenFailed) +
-                                      "); put a list file in its place"});
-      close(fd);
-      break;
-    }
-    const int read_error = ReadRest(fd, list.bytes);
-    if (read_error == EFBIG) {
-      list.problems.push_back({0, "holds more than " + std::to_string(kMaxListBytes >> 20U) +
-                                      " MiB, far more than a list of " + std::to_string(kMaxListCount) +
-                                      " entries needs, and is not checked; is it the list it should be?"});
-      list.bytes.clear();
-    } else if (read_error != 0) {
-      list.problems.push_back(
-          {0, std::string("cannot be read: ") + std::strerror(read_error) + "; make it readable, or replace it"});
-    }
-    close(fd);
-    list.readable = read_error == 0;
-    break;
-  }
-  if (k == folders.size()) {
+  std::array<char, PATH_MAX> buffer{};
+  const ListLookup found = LookUpList(name, buffer);
+  if (found.folder == folders.size()) {
     // With --lists, that one folder is the lookup.
     const std::string where = folders.size() == 1 && !folders[0].empty() ? Shown(folders[0])
                               : folders.size() == 1
@@ -120,15 +103,21 @@ FoundList Locate(std::string_view name) {
                                     "; put a " + std::string(name) + " in " + where});
     return list;
   }
-  for (++k; k < folders.size(); ++k) {
-    if (!ListPathFits(folders[k], name)) {
-      continue;
+  list.path = PathIn(folders[found.folder], name);
+  if (found.file < 0) {
+    list.problems.push_back({0, std::string("cannot be read: ") + std::strerror(found.error) +
+                                    " (a run stops with status " + std::to_string(kFileOpenFailed) +
+                                    "); make it readable, or remove it"});
+  } else {
+    ReadFound(found.file, list);
+  }
+  // The copies behind it, by the same walk from the next folder on.
+  for (ListLookup behind = LookUpList(name, buffer, found.folder + 1); behind.folder < folders.size();
+       behind = LookUpList(name, buffer, behind.folder + 1)) {
+    if (behind.file >= 0) {
+      close(behind.file);
     }
-    const std::string path = PathIn(folders[k], name);
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-      list.hidden.push_back(path);
-    }
+    list.hidden.push_back(PathIn(folders[behind.folder], name));
   }
   return list;
 }
@@ -204,13 +193,42 @@ void NamePairProblems(const Table& table, std::map<std::string_view, FoundList*>
   }
 }
 
+// The lists' names, in the report's order.
+std::string NamesOf(const std::vector<FoundList>& lists) {
+  std::string names;
+  for (const FoundList& list : lists) {
+    names += (names.empty() ? "" : ", ") + std::string(list.name);
+  }
+  return names;
+}
+
+// The names of the fourteen not among used.
+std::string UnusedNames(const std::vector<ListId>& used) {
+  std::string names;
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    const auto id = static_cast<ListId>(k);
+    if (std::find(used.begin(), used.end(), id) == used.end()) {
+      names += (names.empty() ? "" : ", ") + std::string(ListFileName(id));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 int CheckLists(const Table& table, const CheckedSetting* setting) {
   std::vector<FoundList> lists;
+  std::string report;
   for (std::size_t k = 0; k < kListCount; ++k) {
-    const std::string_view name = ListFileName(static_cast<ListId>(k));
-    lists.push_back(Locate(name));
+    const auto id = static_cast<ListId>(k);
+    if (setting == nullptr ||
+        std::find(setting->looked_up.begin(), setting->looked_up.end(), id) != setting->looked_up.end()) {
+      lists.push_back(Locate(ListFileName(id)));
+    }
+  }
+  // A setting's run reads only these of the fourteen: the rest are no problem of its.
+  if (setting != nullptr) {
+    report += "built-in lists the setting draws from: " + (lists.empty() ? std::string("none") : NamesOf(lists)) + "\n";
   }
   std::map<std::string_view, FoundList*> by_name;
   for (FoundList& list : lists) {
@@ -227,7 +245,6 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
     }
   }
   NamePairProblems(table, by_name);
-  std::string report;
   std::size_t with_problems = 0;
   for (FoundList& list : lists) {
     std::stable_sort(list.problems.begin(), list.problems.end(),
@@ -244,14 +261,14 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
     for (const std::string& hidden : list.hidden) {
       report += "  note: stands in front of " + Shown(hidden) + ", which this run does not read\n";
     }
-    for (const ListProblem& problem : list.problems) {
-      report += problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ";
-      report += problem.text + "\n";
-    }
+    report += ProblemLines(list.problems);
     with_problems += list.problems.empty() ? 0 : 1;
   }
   std::size_t checked = lists.size();
   if (setting != nullptr) {
+    if (const std::string unused = UnusedNames(setting->looked_up); !unused.empty()) {
+      report += "not used by the setting, so not checked: " + unused + "\n";
+    }
     report += SettingReport(*setting, checked, with_problems);
   }
   report += with_problems == 0 ? "All " + std::to_string(checked) + " lists are in shape.\n"

@@ -15,6 +15,8 @@ struct CheckedSetting {
     std::string path;
     bool plain;  // else in the fourteen lists' format
     std::string bytes;
+    bool missing = false;  // not there: nothing was read
+    std::string unread;    // why it could not be read, when it is there but was not
   };
   std::string path;  // as a report shows it
   std::string name;

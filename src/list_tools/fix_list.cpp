@@ -228,14 +228,6 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
-std::string ProblemLines(const std::vector<ListProblem>& problems) {
-  std::string text;
-  for (const ListProblem& problem : problems) {
-    text += (problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ") + problem.text + "\n";
-  }
-  return text;
-}
-
 std::string ProblemsLeft(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " problem is" : " problems are") + " left for you";
 }

@@ -486,3 +486,11 @@ ListJudgement JudgePlainList(std::string_view bytes, std::string_view path) {
   }
   return judged;
 }
+
+std::string ProblemLines(const std::vector<ListProblem>& problems) {
+  std::string text;
+  for (const ListProblem& problem : problems) {
+    text += (problem.line == 0 ? "  " : "  line " + std::to_string(problem.line) + ": ") + problem.text + "\n";
+  }
+  return text;
+}

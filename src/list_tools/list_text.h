@@ -26,6 +26,10 @@ struct ListProblem {
   std::string text;
 };
 
+// The problems as a report shows them under their list: "  line N: " and the text, or "  "
+// and the text for the file as a whole, one a line.
+std::string ProblemLines(const std::vector<ListProblem>& problems);
+
 // An entry a run draws whole from one line, for the checks of two lists together.
 struct DrawnEntry {
   std::size_t line;

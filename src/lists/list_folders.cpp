@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -58,6 +59,17 @@ void AddInstalledFolder(std::vector<std::string>& to, std::string folder) {
   AddFolder(to, std::move(folder));
 }
 
+// True when a list that failed to open in folder with open_error counts as not there, so the
+// lookup goes on: the file is missing, or the folder cannot be searched (it denies entry or is
+// no folder).
+bool ListIsNotThere(const std::string& folder, int open_error) {
+  if (open_error == ENOENT || (open_error == ENOTDIR && !folder.empty())) {
+    return true;
+  }
+  // EACCES from the folder itself (or one on the way to it), not from the file in it.
+  return open_error == EACCES && faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
+}
+
 std::string ProgramFolder() {
   std::array<char, PATH_MAX> path{};
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
@@ -101,12 +113,33 @@ std::vector<std::string> DefaultListFolders() {
 
 const std::vector<std::string>& ListFolders() { return folders; }
 
-bool ListIsNotThere(const std::string& folder, int open_error) {
-  if (open_error == ENOENT || (open_error == ENOTDIR && !folder.empty())) {
-    return true;
+ListLookup LookUpList(std::string_view name, std::span<char, PATH_MAX> path, std::size_t from) {
+  for (std::size_t k = from; k < folders.size(); ++k) {
+    const std::string& folder = folders[k];
+    // Room for the '/' and the closing zero.
+    if (folder.size() + 1 + name.size() >= path.size()) {
+      continue;
+    }
+    std::size_t length = 0;
+    if (!folder.empty()) {
+      std::copy(folder.begin(), folder.end(), path.begin());
+      length = folder.size();
+      path[length++] = '/';
+    }
+    std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(length));
+    path[length + name.size()] = '\0';
+    // Read-only: nothing is ever written to a list file. Not waiting: a FIFO would block.
+    int file = -1;
+    while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == EINTR) {
+    }
+    if (file >= 0) {
+      return {file, 0, k};
+    }
+    // Only a file that is not there, or a folder that cannot be searched, sends the search on;
+    // a file that is there but refuses is the user's to know about.
+    if (const int error = errno; !ListIsNotThere(folder, error)) {
+      return {-1, error, k};
+    }
   }
-  // EACCES from the folder itself (or one on the way to it), not from the file in it.
-  return open_error == EACCES && faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), X_OK, AT_EACCESS) != 0;
+  return {-1, ENOENT, folders.size()};
 }
-
-bool ListPathFits(std::string_view folder, std::string_view name) { return folder.size() + 1 + name.size() < PATH_MAX; }

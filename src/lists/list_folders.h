@@ -2,6 +2,9 @@
 // folders, then the installed lists; or one folder the user names.
 #pragma once
 
+#include <climits>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +21,16 @@ std::vector<std::string> DefaultListFolders();
 // The folders lists are looked for in now.
 const std::vector<std::string>& ListFolders();
 
-// True when a list that failed to open in folder with open_error counts as not there, so the
-// lookup goes on: the file is missing, or the folder cannot be searched (it denies entry or is
-// no folder). A file that is there but refuses is not passed over.
-bool ListIsNotThere(const std::string& folder, int open_error);
+// What the lookup found of a list: the first folder that decides, and the list opened there.
+struct ListLookup {
+  int file = -1;           // open read-only and not blocking; -1 when it could not be opened
+  int error = 0;           // why the open failed: ENOENT when no folder has the list
+  std::size_t folder = 0;  // in ListFolders(); ListFolders().size() when none has it
+};
 
-// True when the path of name in folder is short enough to open; a run passes a folder over
-// for a list whose path would be too long.
-bool ListPathFits(std::string_view folder, std::string_view name);
+// Looks name up in the folders in order, as every pick and every check does: a folder whose
+// path for it would be too long, that does not have it, or that cannot be searched is passed
+// over; the first other one decides, even when its file refuses. From folder from on: the copies
+// behind the one a run reads are found by the same walk. path receives the path last tried,
+// zero-terminated. Allocates nothing.
+ListLookup LookUpList(std::string_view name, std::span<char, PATH_MAX> path, std::size_t from = 0);

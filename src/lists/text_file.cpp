@@ -137,39 +137,21 @@ TextFile OpenTextFile(std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), kNameCapacity));
   // Built in place: a pick allocates nothing.
   std::array<char, PATH_MAX> path{};
-  for (const std::string& folder : ListFolders()) {
-    static_assert(std::tuple_size_v<decltype(path)> == PATH_MAX, "the room ListPathFits measures");
-    if (!ListPathFits(folder, name)) {
-      continue;
-    }
-    std::size_t length = 0;
-    if (!folder.empty()) {
-      std::copy(folder.begin(), folder.end(), path.begin());
-      length = folder.size();
-      path[length++] = '/';
-    }
-    std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(length));
-    path[length + name.size()] = '\0';
-    // Read-only: nothing is ever written to a list file. Not waiting: a FIFO would block.
-    int file = -1;
-    while ((file = open(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == EINTR) {
-    }
-    if (file >= 0) {
-      assert(buffer.file < 0 && "one list file open at a time");
-      if (!IsReadableList(file)) {
-        // There, but no list: a FIFO, socket, folder or device.
-        ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(EACCES), folder);
-      }
-      StartBuffer(file);
-      return file;
-    }
-    // Only a file that is not there, or a folder that cannot be searched, sends the search on;
-    // a file that is there but refuses is the user's to know about.
-    if (const int error = errno; !ListIsNotThere(folder, error)) {
-      ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(error), folder);
-    }
+  const ListLookup found = LookUpList(name, path);
+  if (found.folder == ListFolders().size()) {
+    ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));
   }
-  ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(ENOENT));
+  const std::string& folder = ListFolders()[found.folder];
+  if (found.file < 0) {
+    ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(found.error), folder);
+  }
+  assert(buffer.file < 0 && "one list file open at a time");
+  if (!IsReadableList(found.file)) {
+    // There, but no list: a FIFO, socket, folder or device.
+    ReportFileFailure(FileOperation::kOpen, name, HostOpenCode(EACCES), folder);
+  }
+  StartBuffer(found.file);
+  return found.file;
 }
 
 FileChar ReadFileChar(TextFile file) {

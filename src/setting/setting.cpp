@@ -17,6 +17,7 @@
 #include "runtime/failure.h"
 #include "setting/setting_lines.h"
 #include "setting/setting_lists.h"
+#include "setting/setting_lookup.h"
 #include "setting/setting_rolls.h"
 #include "setting/setting_rows.h"
 #include "setting/setting_values.h"
@@ -141,6 +142,9 @@ void ReadDocument(const toml::table& document, const SettingValues& values, Sett
   // sheet the nine show for 10 or more.
   table.asks_past_rows = table.rows.size() < kMaxChoices;
   FinishTable(table);
+  // From the table made, so that the lists no key names (a used row's, the nine's personality
+  // list) are among them.
+  setting.looked_up = LookedUpLists(table);
 }
 
 }  // namespace

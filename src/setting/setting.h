@@ -18,6 +18,8 @@ struct SettingListFile {
   std::string path;
   bool plain;  // else in the fourteen lists' format
   std::string bytes;
+  bool missing = false;  // not there: nothing was read
+  std::string unread;    // why it could not be read, when it is there but was not
 };
 
 // A setting as read and checked.
@@ -26,13 +28,13 @@ struct Setting {
   std::string name;
   Table table;                         // the run's table it makes
   std::vector<SettingListFile> files;  // only when read for --check-lists
-  std::vector<ListId> looked_up;       // the fourteen it draws from through the lookup
+  std::vector<ListId> looked_up;       // the fourteen it draws from through the lookup, in order
 };
 
 // Reads and checks the setting file at path into setting. Returns "" when it can be used, else
 // "PATH:LINE:COLUMN: what is wrong" (LINE and COLUMN left out where no place in a file is meant).
-// For the check, what is wrong inside a plain list is left for --check-lists to report, and
-// the lists' bytes are kept for it.
+// For the check, what is wrong inside a plain list, and a list file that cannot be read, are
+// left for --check-lists to report, and the lists' bytes are kept for it.
 std::string ReadSetting(const std::string& path, Setting& setting, bool for_the_check = false);
 
 // The built-in nine as a complete setting file with comments, with no `use`: read back, it

@@ -1,7 +1,10 @@
 #include "setting/setting_lists.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <variant>
 
 #include "console/quote.h"
@@ -12,7 +15,19 @@
 #include "lists/plain_list.h"
 #include "lists/text_file.h"
 
-namespace {}  // namespace
+namespace {
+
+// For the check, a list the setting names that cannot be read: reported as missing or
+// unreadable, and held empty so that the rest of the setting is read as a run reads it.
+ListSource UnreadList(Setting& setting, const std::string& path, bool plain, const std::string& refused) {
+  struct stat info {};
+  const bool missing = stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  setting.files.push_back({path, plain, {}, missing, missing ? std::string() : refused});
+  setting.table.lists.push_back({path, {}, {}, {}, {}, {}, {}});
+  return Held(setting.table.lists.size() - 1);
+}
+
+}  // namespace
 
 SettingLists::SettingLists(const SettingValues& values, Setting& setting, bool for_the_check)
     : values_(values), setting_(setting), for_the_check_(for_the_check) {
@@ -70,10 +85,6 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
   }
   const NamedList named = ResolveListName(given, folder_);
   if (named.kind == ListKind::kLookUp) {
-    std::vector<ListId>& looked_up = setting_.looked_up;
-    if (std::find(looked_up.begin(), looked_up.end(), named.built_in) == looked_up.end()) {
-      looked_up.push_back(named.built_in);
-    }
     return LookedUp(named.built_in);
   }
   std::vector<HeldList>& held = setting_.table.lists;
@@ -84,6 +95,9 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
   }
   std::string bytes;
   if (const std::string refused = ReadWholeFile(named.path, bytes); !refused.empty()) {
+    if (for_the_check_) {
+      return UnreadList(setting_, named.path, named.kind == ListKind::kPlain, refused);
+    }
     values_.Refuse(node.source(), Quoted(key) + ": " + Quote(named.path, kQuotePathColumns) + ": " + refused);
   }
   if (named.kind == ListKind::kPlain) {
@@ -91,7 +105,7 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
   }
   // The check keeps a copy of the bytes; a run holds them once, in the list.
   if (for_the_check_) {
-    setting_.files.push_back({named.path, false, bytes});
+    setting_.files.push_back({named.path, false, bytes, false, {}});
   }
   HeldList list{named.path, {}, CountedListInBytes(std::move(bytes)), {}, {}, {}, {}};
   held.push_back(std::move(list));
@@ -110,7 +124,7 @@ std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key
     RefuseInList(path, plain.error_line, plain.error_column, plain.error);
   }
   if (for_the_check_) {
-    setting_.files.push_back({path, true, bytes});
+    setting_.files.push_back({path, true, bytes, false, {}});
   }
   held.push_back({path, {}, {}, {}, {}, {}, {}});
   const std::size_t place = held.size() - 1;
@@ -202,6 +216,9 @@ ListSource SettingLists::MadeFrom(const toml::node& node, std::string_view key) 
   }
   std::string bytes;
   if (const std::string refused = ReadWholeFile(named.path, bytes); !refused.empty()) {
+    if (for_the_check_) {
+      return UnreadList(setting_, named.path, true, refused);
+    }
     values_.Refuse(examples->source(), "'made_from': " + Quote(named.path, kQuotePathColumns) + ": " + refused);
   }
   const PlainList plain = ReadPlainList(bytes);
@@ -220,7 +237,7 @@ ListSource SettingLists::MadeFrom(const toml::node& node, std::string_view key) 
   }
   HeldList list{named.path, {}, ListOfEntries(texts), {}, {}, {}, std::move(std::get<NameMaker>(maker))};
   if (for_the_check_) {
-    setting_.files.push_back({named.path, true, std::move(bytes)});
+    setting_.files.push_back({named.path, true, std::move(bytes), false, {}});
   }
   setting_.table.lists.push_back(std::move(list));
   return Held(setting_.table.lists.size() - 1);

@@ -192,7 +192,7 @@ TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
                            "lists/halfling-first.txt (plain), 3 entries\n"
                            "lists/gnome-names.txt (plain), 2 entries\n"
                            "lists/occupations.txt (plain), 3 entries\n"
-                           "All 18 lists are in shape.\n"),
+                           "All 7 lists are in shape.\n"),
             std::string::npos)
       << clean.out;
   // Each kind of problem of a plain list, by its line; a run would refuse the longest.
@@ -208,7 +208,7 @@ TEST_F(TwoRaceTest, TheListCheckNamesTheSettingAndChecksEachOfItsLists) {
   EXPECT_TRUE(lines[3].starts_with("  line 6: byte 0xC3 at byte 1 is not UTF-8")) << lines[3];
   EXPECT_NE(lines[3].find("iconv -f WINDOWS-1252 -t UTF-8 'lists/occupations.txt'"), std::string::npos) << lines[3];
   EXPECT_TRUE(lines[4].starts_with("  line 7: repeats line 5")) << lines[4];
-  EXPECT_EQ(lines[5], "1 of the 18 lists has problems.");
+  EXPECT_EQ(lines[5], "1 of the 7 lists has problems.");
   dir.Write("lists/occupations.txt", "# none yet\n");
   const RunResult empty = RunIn(dir, {"--check-lists"});
   EXPECT_NE(empty.out.find("lists/occupations.txt (plain), 0 entries\n  no entry"), std::string::npos) << empty.out;
@@ -274,8 +274,8 @@ TEST_F(TwoRaceTest, EveryFormatCarriesTheExtraLines) {
   std::size_t occupations = 0;
   std::size_t ages = 0;
   for (const std::string& text : markdown) {
-    occupations += std::regex_match(text, std::regex("\\*\\*OCCUPATION:\\*\\* [a-z ]+")) ? 1 : 0;
-    ages += std::regex_match(text, std::regex("\\*\\*AGE:\\*\\* (1[89]|2[0-8])")) ? 1 : 0;
+    occupations += std::regex_match(text, std::regex(R"(\*\*OCCUPATION:\*\* [a-z ]+)")) ? 1 : 0;
+    ages += std::regex_match(text, std::regex(R"(\*\*AGE:\*\* (1[89]|2[0-8]))")) ? 1 : 0;
   }
   EXPECT_EQ(occupations, 4U);
   EXPECT_EQ(ages, 2U);
