@@ -252,7 +252,7 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
   }
   std::size_t checked = lists.size();
   if (setting != nullptr) {
-    report += SettingReport(*setting, checked, with_problems);
+    report += SettingReport(table, *setting, checked, with_problems);
   }
   report += with_problems == 0 ? "All " + std::to_string(checked) + " lists are in shape.\n"
             : with_problems == 1

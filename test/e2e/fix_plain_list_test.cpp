@@ -11,7 +11,6 @@
 namespace {
 
 using namespace testing_support;
-using testing_support::PrintTo;
 using Args = std::vector<std::string>;
 
 RunResult RunIn(const TempDir& dir, const Args& args) {

@@ -10,7 +10,6 @@
 namespace {
 
 using namespace testing_support;
-using testing_support::PrintTo;
 
 // A setting of the nine with this many extra lines, each a roll.
 std::string SettingWithLines(int lines) {
