@@ -35,10 +35,22 @@ std::optional<std::string> SettingPath(const Options& options) {
 int main(int argc, char** argv) {
   OpenStandardDescriptors();
   Options options = ParseCommandLine(argc, argv);
-  // The list tools mend the fourteen lists, whatever a setting says.
+  // A list is mended by the rules it is read by: the setting a run here would find tells its
+  // plain lists apart, which a count line would change.
   if (!options.fix_lists.empty()) {
     ResolveChoices(options, BuiltInTable());
-    return FixLists(options.fix_lists);
+    FixSetting in_use;
+    if (const std::optional<std::string> path = FindSettingFile()) {
+      Setting setting;
+      in_use.path = *path;
+      in_use.refused = ReadSetting(*path, setting, true);
+      for (const SettingListFile& file : setting.files) {
+        if (file.plain) {
+          in_use.plain.push_back(file.path);
+        }
+      }
+    }
+    return FixLists(options.fix_lists, in_use);
   }
   Setting setting;
   const Table* table = &BuiltInTable();

@@ -269,7 +269,7 @@ int CheckLists(const Table& table, const CheckedSetting* setting) {
     if (const std::string unused = UnusedNames(setting->looked_up); !unused.empty()) {
       report += "not used by the setting, so not checked: " + unused + "\n";
     }
-    report += SettingReport(*setting, checked, with_problems);
+    report += SettingReport(table, *setting, checked, with_problems);
   }
   report += with_problems == 0 ? "All " + std::to_string(checked) + " lists are in shape.\n"
             : with_problems == 1

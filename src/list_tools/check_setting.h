@@ -8,6 +8,8 @@
 
 #include "lists/list_names.h"
 
+struct Table;
+
 // What the check needs of a setting, handed down by main.
 struct CheckedSetting {
   // One list the setting reads from a file of its own.
@@ -25,5 +27,7 @@ struct CheckedSetting {
 };
 
 // The setting's part of the report; adds to with_problems the lists that have one, and to
-// lists the lists it checked.
-std::string SettingReport(const CheckedSetting& setting, std::size_t& lists, std::size_t& with_problems);
+// lists the lists it checked. table is the setting's: its lists' names, and which are examples
+// names are made from.
+std::string SettingReport(const Table& table, const CheckedSetting& setting, std::size_t& lists,
+                          std::size_t& with_problems);

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -19,6 +20,7 @@
 #include "console/write_all.h"
 #include "folkforge/version.h"
 #include "list_tools/list_text.h"
+#include "lists/list_names.h"
 #include "lists/list_pick.h"
 #include "lists/text_file.h"
 #include "runtime/program.h"
@@ -232,9 +234,27 @@ std::string ProblemsLeft(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " problem is" : " problems are") + " left for you";
 }
 
+// A file by its device and inode: the same list however a setting or the command line names it.
+using FileId = std::pair<dev_t, ino_t>;
+
+// What FixOne needs of the setting in use.
+struct FixRules {
+  const FixSetting& setting;
+  std::vector<FileId> plain;  // its plain lists that could be found
+};
+
+bool IsOneOfTheFourteen(std::string_view name) {
+  for (std::size_t k = 0; k < kListCount; ++k) {
+    if (ListFileName(static_cast<ListId>(k)) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Mends one file; appends to report what it did and what is left, to errors why it could not;
 // true when it is in shape afterwards.
-bool FixOne(const std::string& file, std::string& report, std::string& errors) {
+bool FixOne(const std::string& file, const FixRules& rules, std::string& report, std::string& errors) {
   const std::string shown = Shown(file);
   // Through a symbolic link to the file it names: the link stays a link.
   std::array<char, PATH_MAX> resolved{};
@@ -260,16 +280,30 @@ bool FixOne(const std::string& file, std::string& report, std::string& errors) {
     return false;
   }
   const std::string name = std::filesystem::path(target).filename().string();
-  const MendedList mended = MendList(bytes);
+  // A setting names one of the fourteen file names only as a list in their format; any other
+  // name it may read as a plain list, which a count would change.
+  const bool plain =
+      std::find(rules.plain.begin(), rules.plain.end(), FileId{info.st_dev, info.st_ino}) != rules.plain.end();
+  if (!plain && !rules.setting.refused.empty() &&
+      !IsOneOfTheFourteen(std::filesystem::path(file).filename().string())) {
+    errors += shown + ": left as it is: the setting in use, " + Shown(rules.setting.path) +
+              ", cannot be read, so whether it reads this file as a plain list is not known; mend the setting "
+              "first (" +
+              rules.setting.refused + ")\n";
+    return false;
+  }
+  const MendedList mended = plain ? MendPlainList(bytes) : MendList(bytes);
   if (!mended.refused.empty()) {
     errors += shown + ": left as it is: " + mended.refused + "\n";
     return false;
   }
-  const std::vector<ListProblem> left = JudgeList(mended.bytes, name, target).problems;
+  const std::vector<ListProblem> left =
+      plain ? JudgePlainList(mended.bytes, target).problems : JudgeList(mended.bytes, name, target).problems;
+  const std::string kind = plain ? "a plain list of the setting, " : "";
   if (mended.bytes == bytes) {
-    report += left.empty() ? shown + ": in shape, not changed\n"
-                           : shown + ": left as it is, nothing to mend; " + ProblemsLeft(left.size()) + ":\n" +
-                                 ProblemLines(left);
+    report += left.empty() ? shown + ": " + kind + "in shape, not changed\n"
+                           : shown + ": " + kind + "left as it is, nothing to mend; " + ProblemsLeft(left.size()) +
+                                 ":\n" + ProblemLines(left);
     return left.empty();
   }
   if (info.st_nlink > 1) {
@@ -292,9 +326,9 @@ bool FixOne(const std::string& file, std::string& report, std::string& errors) {
     errors += shown + ": left as it is: " + failed + "\n";
     return false;
   }
-  report += shown + ": mended (" + Joined(mended.changes) + ")" +
-            (left.empty() ? "" : ", but " + ProblemsLeft(left.size())) + "; the old file is " + Shown(target + "~") +
-            "\n";
+  report += shown + (plain ? ": mended as a plain list of the setting (" : ": mended (") + Joined(mended.changes) +
+            ")" + (left.empty() ? "" : ", but " + ProblemsLeft(left.size())) + "; the old file is " +
+            Shown(target + "~") + "\n";
   if (!note.empty()) {
     report += "  note: " + note + "\n";
   }
@@ -407,19 +441,92 @@ MendedList MendList(std::string_view bytes) {
   return mended;
 }
 
-int FixLists(const std::vector<std::string>& files) {
+MendedList MendPlainList(std::string_view bytes) {
+  MendedList mended;
+  std::vector<std::string>& changes = mended.changes;
+  if (bytes.starts_with(kByteOrderMark)) {
+    bytes.remove_prefix(kByteOrderMark.size());
+    changes.emplace_back("the byte order mark dropped");
+  }
+  // A plain list's reader takes a final Ctrl-Z for an entry: it is the old end-of-file mark.
+  if (bytes.ends_with(kCtrlZ)) {
+    while (bytes.ends_with(kCtrlZ)) {
+      bytes.remove_suffix(1);
+    }
+    changes.emplace_back("the end-of-file mark (Ctrl-Z) dropped");
+  }
+  const std::vector<ListLine> lines = SplitLines(bytes);
+  // The reader ends a line at LF alone: a lone CR would join two lines an editor shows apart.
+  const LineEnd wanted = !lines.empty() && lines.front().end == LineEnd::kLf ? LineEnd::kLf : LineEnd::kCrLf;
+  std::size_t ends = 0;
+  std::size_t trimmed = 0;
+  std::size_t zeros = 0;
+  std::vector<std::string> texts;
+  for (const ListLine& line : lines) {
+    std::string text(line.text);
+    const std::size_t before = text.size();
+    std::erase(text, '\0');
+    zeros += before - text.size();
+    const std::size_t kept = text.find_last_not_of(" \t") + 1;
+    trimmed += kept != text.size() ? 1 : 0;
+    text.resize(kept);
+    ends += line.end != LineEnd::kNone && line.end != wanted ? 1 : 0;
+    texts.push_back(std::move(text));
+  }
+  const auto holds_entry = [](std::string_view text) {
+    const std::string_view entry = TrimBlanks(text);
+    return !entry.empty() && !entry.starts_with('#');
+  };
+  // A count line that an older --fix-list added: only the count of the entries after it.
+  const auto first = std::find_if(texts.begin(), texts.end(), holds_entry);
+  if (first != texts.end()) {
+    const auto after = static_cast<std::size_t>(std::count_if(first + 1, texts.end(), holds_entry));
+    if (after > 0 && TrimBlanks(*first) == std::to_string(after)) {
+      changes.push_back("the count line " + Quoted(TrimBlanks(*first)) + " dropped");
+      texts.erase(first);
+    }
+  }
+  if (ends != 0) {
+    changes.emplace_back(wanted == LineEnd::kLf ? "line ends made LF" : "line ends made CR LF");
+  }
+  if (trimmed != 0) {
+    changes.push_back("blanks trimmed at the end of " + Plural(trimmed, "line", "lines"));
+  }
+  if (zeros != 0) {
+    changes.push_back(Plural(zeros, "zero byte", "zero bytes") + " dropped");
+  }
+  const std::string_view end = wanted == LineEnd::kLf ? "\n" : "\r\n";
+  const bool last_ended = !lines.empty() && lines.back().end != LineEnd::kNone;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    mended.bytes += texts[k];
+    if (k + 1 < texts.size() || last_ended) {
+      mended.bytes += end;
+    }
+  }
+  mended.entries = static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), holds_entry));
+  return mended;
+}
+
+int FixLists(const std::vector<std::string>& files, const FixSetting& setting) {
   // Before any file is touched: what was mended, and what is left, must reach the user.
   if (StandardOutputWasClosed()) {
     ExitForWriteError(EBADF);
   }
   // A file size limit is a failed write to report, not the end of the run.
   (void)signal(SIGXFSZ, SIG_IGN);
+  FixRules rules{setting, {}};
+  for (const std::string& path : setting.plain) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+      rules.plain.emplace_back(info.st_dev, info.st_ino);
+    }
+  }
   bool all_in_shape = true;
   for (const std::string& file : files) {
     std::string report;
     std::string errors;
     try {
-      all_in_shape = FixOne(file, report, errors) && all_in_shape;
+      all_in_shape = FixOne(file, rules, report, errors) && all_in_shape;
     } catch (const std::bad_alloc&) {
       errors += Shown(file) + ": left as it is: too large to mend in the memory this run may use\n";
       all_in_shape = false;

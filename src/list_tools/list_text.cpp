@@ -484,6 +484,18 @@ ListJudgement JudgePlainList(std::string_view bytes, std::string_view path) {
   if (judged.entries == 0) {
     found.push_back({0, "no entry: every line is blank or a comment (a run refuses the list); add entries"});
   }
+  // A number first, and no other entry a number: a count line, left by an editor or a tool that
+  // took the list for one of the fourteen; a run would draw it as an entry.
+  const std::vector<PlainEntry> entries = PlainEntryLines(bytes);
+  if (!entries.empty() && IsCountLine(entries.front().text) &&
+      std::none_of(entries.begin() + 1, entries.end(),
+                   [](const PlainEntry& entry) { return IsCountLine(entry.text); })) {
+    found.push_back(
+        {entries.front().line,
+         Quoted(entries.front().text) + " reads as a count line; a plain list has none: every line is an entry"});
+    std::stable_sort(found.begin(), found.end(),
+                     [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
+  }
   return judged;
 }
 

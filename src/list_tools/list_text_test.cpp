@@ -223,4 +223,29 @@ TEST(MendListTest, NothingToCountOrTooMuchIsRefused) {
   EXPECT_NE(MendList(many + "one more\n").refused, "");
 }
 
+// A first entry that is only a number reads as a count line, unless the list is one of numbers;
+// a comment or a blank line before it changes nothing.
+TEST(JudgePlainListTest, AFirstEntryThatIsOnlyANumberIsNamedAsACountLine) {
+  const struct {
+    std::string bytes;
+    std::size_t line;  // of the problem; 0 for none
+  } cases[] = {
+      {"23\nAshwood\nBrenner\n", 1},
+      {"# names\n\n  +4 \nAshwood\n", 3},
+      {"7\n", 1},
+      {"Ashwood\n23\n", 0},
+      {"1\n2\n3\n", 0},
+      {"23 Ashwood\nBrenner\n", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> lines;
+    for (const ListProblem& problem : JudgePlainList(c.bytes, "names.txt").problems) {
+      if (problem.text.find("reads as a count line") != std::string::npos) {
+        lines.push_back(problem.line);
+      }
+    }
+    EXPECT_EQ(lines, c.line == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{c.line}) << c.bytes;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "table/dialogue.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,14 +87,39 @@ void PauseScreen() {
   ClearScreen();
 }
 
+constexpr std::string_view kNotePrompt = "Note: ";
+
+// The columns of the screen a sheet is laid out for.
+constexpr std::size_t kScreenColumns = 80;
+
+// The rows a sheet takes on the screen, the pause's among them.
+std::size_t SheetRows(const Table& table, const Sheet& sheet) {
+  std::size_t rows = kFixedSheetRows + table.attributes.size();
+  for (std::size_t k = 0; k < sheet.line_count; ++k) {
+    rows += sheet.lines[k].shown ? 1 : 0;
+  }
+  return rows;
+}
+
 // The pause under a sheet: with a log, n (or N) takes a note for the sheet there first.
 void PauseUnderSheet(const Table& table, const Sheet& sheet, NightLog* log) {
   WriteText(kPausePrompt);
   if (const std::uint8_t key = ReadKey(); log != nullptr && (key == 'n' || key == 'N')) {
-    WriteNewline();
-    WriteText("Note: ");
     std::array<char, kNoteCapacity> note{};
-    if (const std::size_t length = ReadNote(note); length > 0) {
+    std::span<char> room(note);
+    if (SheetRows(table, sheet) < kMaxScreenRows) {
+      WriteNewline();
+      WriteText(kNotePrompt);
+    } else {
+      // A row below the last would scroll the sheet's top away: the prompt takes the pause's
+      // row, blanked, and the note stops short of the last column, where a terminal wraps.
+      WriteText("\r");
+      WriteText(std::string(kPausePrompt.size(), ' '));
+      WriteText("\r");
+      WriteText(kNotePrompt);
+      room = room.first(kScreenColumns - kNotePrompt.size() - 1);
+    }
+    if (const std::size_t length = ReadNote(room); length > 0) {
       std::array<char, kMaxSheetBytes> text{};
       log->AddNote(std::string_view(text.data(), SheetText(table, sheet, text)), std::string_view(note.data(), length));
     }

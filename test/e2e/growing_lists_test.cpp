@@ -94,6 +94,50 @@ TEST_F(GrowingListsTest, EveryFormatCarriesTheExpandedText) {
   }
 }
 
+// The check follows every reference: the longest expansion by the longest entry of each list it
+// names or roll it makes, and the distinct expansions, each list's entries added, each part's
+// multiplied; "more than" from where counting stops.
+TEST_F(GrowingListsTest, TheCheckSaysWhatEachListCanExpandTo) {
+  const RunResult clean = RunIn(dir, {"--check-lists"});
+  EXPECT_EQ(ExitCode(clean), 0) << clean.out;
+  EXPECT_NE(clean.out.find("lists/adjectives.txt (plain), 3 entries, drawn from as {{adjective}}\n"
+                           "lists/animals.txt (plain), 3 entries, drawn from as {{animal}}\n"
+                           "lists/elf-first.txt (plain), 30 entries, examples names are made from\n"
+                           "lists/taverns.txt (plain), 2 entries, 15 distinct when drawn\n"
+                           "lists/trades.txt (plain), 4 entries, 15 distinct when drawn\n"
+                           "All 7 lists are in shape.\n"),
+            std::string::npos)
+      << clean.out;
+  // The longest adjective (32 bytes) twice with the rest: 79 bytes fit a sheet, 80 do not; a
+  // roll takes the digits of its largest value.
+  dir.Write("lists/adjectives.txt", "Red\nSleeping\n" + std::string(32, 'a') + "\n");
+  dir.Write("lists/taverns.txt",
+            "The {{adjective}} {{animal}} and {{adjective}}\nThe {{adjective}} {{animal}}s and {{adjective}}\n"
+            "{{adjective}}{{adjective}}{{1d100*1000000}}{{1d6+99994}}\n"
+            "{{adjective}}{{adjective}}{{1d100*1000000}}{{1d6+999994}}\n");
+  const RunResult long_ones = RunIn(dir, {"--check-lists"});
+  EXPECT_EQ(ExitCode(long_ones), 1);
+  EXPECT_NE(long_ones.out.find("lists/taverns.txt (plain), 4 entries, more than 1,000,000 distinct when drawn\n"
+                               "  line 2: can expand to 80 bytes; a sheet shows the first 79\n"
+                               "  line 4: can expand to 80 bytes; a sheet shows the first 79\n"
+                               "lists/trades.txt"),
+            std::string::npos)
+      << long_ones.out;
+  EXPECT_NE(long_ones.out.find("\n1 of the 7 lists has problems.\n"), std::string::npos) << long_ones.out;
+  std::string million;
+  for (int k = 0; k < 6; ++k) {
+    million += "{0|1|2|3|4|5|6|7|8|9}";
+  }
+  dir.Write("lists/taverns.txt", million + "\n");
+  EXPECT_NE(
+      RunIn(dir, {"--check-lists"}).out.find("lists/taverns.txt (plain), 1 entry, 1,000,000 distinct when drawn\n"),
+      std::string::npos);
+  dir.Write("lists/taverns.txt", million + "\nThe {{animal}}\n");
+  EXPECT_NE(RunIn(dir, {"--check-lists"})
+                .out.find("lists/taverns.txt (plain), 2 entries, more than 1,000,000 distinct when drawn\n"),
+            std::string::npos);
+}
+
 struct Refused {
   const char* what;
   std::string file;
