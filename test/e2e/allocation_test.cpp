@@ -48,6 +48,7 @@ std::size_t Sheets(const std::string& transcript) {
 
 TEST(AllocationTest, FortySheetsAllocateAsOftenAsOne) {
   std::vector<int> forty_choices;
+  forty_choices.reserve(40);
   for (int k = 0; k < 40; ++k) {
     forty_choices.push_back(k % 9 + 1);  // every race and gender, every list
   }

@@ -145,7 +145,7 @@ TEST_F(PrepBatchTest, ABreakLeavesTheFirstSheetsWhole) {
 
 // A file-size limit inside a sheet: the file keeps every sheet that fits, and only those.
 TEST_F(PrepBatchTest, AFullDiskKeepsEverySheetThatFits) {
-  constexpr std::size_t kLimit = 64 * 512;
+  constexpr std::size_t kLimit = std::size_t{64} * 512;
   for (const std::string& format : kFormats) {
     SCOPED_TRACE(format);
     RunOptions options;
