@@ -3,14 +3,26 @@
 # lines, and twelve plain lists of 32,767 invented names made from syllables. The same folder
 # is written byte for byte on every run, so timings of it can be compared.
 #
-# Usage: bench/campaign_setting.sh FOLDER
+# KIND changes the setting over the same lists: campaign (the default, as above); keep-drop,
+# twelve attributes each rolled 4d6kh3 and four extra lines; references, two lists named in
+# [lists] and eight lines of one list whose entry is "{{a}} {{b}}", so each line expands two.
+#
+# Usage: bench/campaign_setting.sh FOLDER [KIND]
 set -euo pipefail
 
-if (($# != 1)); then
-  echo "usage: campaign_setting.sh FOLDER" >&2
+if (($# < 1 || $# > 2)); then
+  echo "usage: campaign_setting.sh FOLDER [campaign|keep-drop|references]" >&2
   exit 2
 fi
 folder=$1
+kind=${2:-campaign}
+case $kind in
+  campaign | keep-drop | references) ;;
+  *)
+    echo "campaign_setting: no setting kind $kind" >&2
+    exit 2
+    ;;
+esac
 mkdir -p "$folder"
 
 entries=32767
@@ -56,18 +68,36 @@ for list in "${lists[@]}"; do
 done
 
 dice='{ IQ = 3, ME = 3, MA = 3, PS = 3, PP = 3, PE = 3, PB = 3, SPD = 3 }'
+lines=(trades homelands quirks secrets wants fears tokens rumours)
 {
-  echo '# A campaign-size setting for benchmarks: three rows, eight extra lines, twelve lists.'
+  echo "# A campaign-size setting for benchmarks ($kind): three rows, extra lines, twelve lists."
   echo 'name = "Benchmark campaign"'
+  if [[ $kind == keep-drop ]]; then
+    # Twelve attributes and four lines: the most a sheet holds together.
+    echo 'attributes = ["STR", "DEX", "CON", "INT", "WIS", "CHA", "LUCK", "WIT", "GRIT", "NERVE", "GRACE", "LORE"]'
+    echo 'roll = "4d6kh3"'
+    echo 'hit_points = "CON + 1d6"'
+    dice=
+    lines=(trades homelands quirks secrets)
+  elif [[ $kind == references ]]; then
+    printf '\n[lists]\na = "trades.txt"\nb = "homelands.txt"\n'
+    echo '# Drawn from by every line: two references an entry.' >"$folder/pairs.txt"
+    echo '{{a}} {{b}}' >>"$folder/pairs.txt"
+  fi
   row() {
     printf '\n[[choice]]\nword = "%s"\nlabel = "%s"\nrace = "%s"\nsex = "%s"\n' "$1" "$2" "$3" "$4"
-    printf 'last_names = "%s.txt"\nfirst_names = "%s.txt"\ndice = %s\n' "$5" "$6" "$dice"
+    printf 'last_names = "%s.txt"\nfirst_names = "%s.txt"\n' "$5" "$6"
+    [[ -n $dice ]] && printf 'dice = %s\n' "$dice"
     printf 'height = { feet = %s, range = 18 }\nweight = { base = %s, range = 90 }\n' "$7" "$8"
   }
   row northman "Northman" "Northfolk" "Male" surnames-north given-male 5 130
   row northwoman "Northwoman" "Northfolk" "Female" surnames-north given-female 5 110
   row southron "Southron" "Southfolk" "Either" surnames-south given-male 4 100
-  for list in trades homelands quirks secrets wants fears tokens rumours; do
-    printf '\n[[line]]\nlabel = "%s"\nlist = "%s.txt"\n' "${list^^}" "$list"
+  for list in "${lines[@]}"; do
+    if [[ $kind == references ]]; then
+      printf '\n[[line]]\nlabel = "%s"\nlist = "pairs.txt"\n' "${list^^}"
+    else
+      printf '\n[[line]]\nlabel = "%s"\nlist = "%s.txt"\n' "${list^^}" "$list"
+    fi
   done
 } >"$folder/folkforge.toml"

@@ -7,7 +7,8 @@
 #
 # Usage: bench/campaign_speed.sh [PROGRAM [LISTS]]
 #   RUNS=n sets the number of runs (default 7); FORMAT="text csv" times those formats instead
-#   of all five; SHEETS=n another count.
+#   of all five; SHEETS=n another count; KIND=keep-drop or KIND=references times that setting
+#   of bench/campaign_setting.sh instead (goal for both: at most 5 times cat).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,7 +25,7 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/folkforge-campaign-speed-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$here/campaign_setting.sh" "$work/setting"
+"$here/campaign_setting.sh" "$work/setting" "${KIND:-campaign}"
 # The personality is still one of the shipped lists'.
 args=(--lists "$lists" --setting "$work/setting/folkforge.toml" --seed 1 -n "$sheets" any)
 
@@ -77,4 +78,4 @@ for format in $formats; do
       nw, nc, fw, fc, cw, cc, nw / cw, nc / cc, fw / cw, fc / cc, peak / 1024
   }'
 done
-echo "($sheets sheets, median of $runs runs, $(nproc) cores)"
+echo "(${KIND:-campaign}: $sheets sheets, median of $runs runs, $(nproc) cores)"

@@ -22,6 +22,15 @@ constexpr std::string_view kMarkdownCommentStart = "<!-- ";
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Printable ASCII but for '"' and '\\': what a JSON string holds as it is.
+constexpr std::array<bool, 256> kJsonPlain = [] {
+  std::array<bool, 256> plain{};
+  for (std::size_t ch = 0x20; ch < 0x7F; ++ch) {
+    plain[ch] = ch != '"' && ch != '\\';
+  }
+  return plain;
+}();
+
 // A JSON string: valid UTF-8, every control character escaped. Plain ASCII, nearly all
 // of a list, is copied as it is; only other bytes go through the decoder.
 void JsonString(Writer& w, std::string_view text) {
@@ -46,6 +55,16 @@ void JsonString(Writer& w, std::string_view text) {
   w.Put('"');
   std::size_t k = 0;
   while (k < text.size()) {
+    // A run of bytes that need nothing goes in one copy.
+    std::size_t end = k;
+    while (end < text.size() && kJsonPlain[static_cast<unsigned char>(text[end])]) {
+      ++end;
+    }
+    w.Put(text.substr(k, end - k));
+    if (end == text.size()) {
+      break;
+    }
+    k = end;
     const auto ch = static_cast<unsigned char>(text[k]);
     if (ch >= 0x20 && ch < 0x7F) {
       if (ch == '"' || ch == '\\') {
@@ -122,16 +141,28 @@ void Json(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed,
 // get one ' more, so that a reader takes one off a cell that starts with ' and then either,
 // and has every text back.
 bool StartsLikeAFormula(std::string_view text) {
-  const std::size_t start = std::min(text.find_first_not_of('\''), text.size());
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == '\'') {
+    ++start;
+  }
   return start < text.size() && std::string_view("=+-@\t\r").find(text[start]) != std::string_view::npos;
 }
+
+// The bytes that make a CSV field quoted.
+constexpr std::array<bool, 256> kCsvQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (const char ch : std::string_view(",\"\r\n")) {
+    quoted[static_cast<unsigned char>(ch)] = true;
+  }
+  return quoted;
+}();
 
 // RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are, but for a
 // leading ' before text a spreadsheet would run as a formula.
 void CsvField(Writer& w, std::string_view text) {
   bool quoted = false;
   for (const char ch : text) {
-    quoted = quoted || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+    quoted |= kCsvQuoted[static_cast<unsigned char>(ch)];
   }
   if (quoted) {
     w.Put('"');

@@ -18,13 +18,16 @@ constexpr std::string_view kPersonalityLabel = "PERSONALITY: ";
 constexpr std::array<std::string_view, 8> kLabels{"NAME",   "RACE",      "SEX",         "HEIGHT",
                                                   "WEIGHT", "HITPOINTS", "PERSONALITY", "NOTE"};
 
+// The most bytes of an attribute's name its label shows.
+constexpr std::size_t kMostLabelBytes = 14;
+
 // "IQ: " and the others: an attribute's name and its ": ", in one piece as the screen writes it.
 struct AttributeLabel {
-  std::array<char, 16> bytes{};
+  std::array<char, kMostLabelBytes + 2> bytes{};
   std::size_t length = 0;
 
   explicit AttributeLabel(std::string_view name) {
-    for (const char ch : name.substr(0, bytes.size() - 2)) {
+    for (const char ch : name.substr(0, kMostLabelBytes)) {
       bytes[length++] = ch;
     }
     bytes[length++] = ':';
@@ -34,8 +37,8 @@ struct AttributeLabel {
   [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
 };
 
-// The fixed text of the sheet at point. A sink takes text, entries, numbers with a width,
-// and line ends.
+// The fixed text of the sheet at point. A sink takes text, entries, an attribute's label,
+// numbers with a width, and line ends.
 template <class Sink>
 void LayOutPart(const Table& table, SheetPoint point, const Sheet& sheet, Sink& sink) {
   const CharacterRecord& numbers = sheet.numbers;
@@ -75,7 +78,7 @@ void LayOutPart(const Table& table, SheetPoint point, const Sheet& sheet, Sink& 
       sink.Number(sheet.hit_points, 2);
       sink.LineEnd();
       for (std::size_t a = 0; a < table.attributes.size(); ++a) {
-        sink.Put(AttributeLabel(table.attributes[a]).View());
+        sink.Label(table.attributes[a]);
         sink.Number(numbers.attributes[a], 2);
         sink.LineEnd();
       }
@@ -131,6 +134,7 @@ void LayOutSheet(const Table& table, const Sheet& sheet, Sink& sink) {
 struct ScreenSink {
   static void Put(std::string_view text) { WriteText(text); }
   static void Put(const Entry& entry) { WriteEntryText(entry.View()); }
+  static void Label(std::string_view name) { WriteText(AttributeLabel(name).View()); }
   static void Number(std::uint16_t value, std::int16_t width) { WriteNumber(value, width); }
   static void LineEnd() { WriteNewline(); }
 };
@@ -141,6 +145,11 @@ struct TextSink {
 
   void Put(std::string_view text) const { out.Put(text); }
   void Put(const Entry& entry) const { out.Put(entry); }
+  // Cut as the screen's label is; nearly always the name whole.
+  void Label(std::string_view name) const {
+    out.Put(name.substr(0, kMostLabelBytes));
+    out.Put(": ");
+  }
   void Number(std::uint16_t value, std::int16_t width) const { out.Number(value, static_cast<std::size_t>(width)); }
   void LineEnd() const { out.Put('\n'); }
 };

@@ -1,6 +1,7 @@
 // One run's picks: the fourteen files by the lookup, and the lists its table holds in memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,16 @@ struct HeldList {
   std::optional<NameMaker> maker;        // each draw a name made from the entries as examples
 };
 
+// A pick from a list whose entries draw from plain lists, made but for the entries of its
+// references: their lines drawn, and where each goes in the text of the rest.
+struct DrawnExpansion {
+  static constexpr std::size_t kMostReferences = 8;
+  std::array<DrawnLine, kMostReferences> lines;
+  std::array<std::uint8_t, kMostReferences> at;  // the rest's bytes before each entry
+  std::size_t count;
+  bool whole;  // the drawn line's own entry, which lines[0] names, taken as it is
+};
+
 // Draws entries for one run, each list with or without repeats.
 class ListPicker {
  public:
@@ -54,8 +65,19 @@ class ListPicker {
   // read afresh, or whose entries draw from other lists or are made, which Pick takes at once.
   std::optional<DrawnLine> DrawOnly(const ListSource& source, ListReadWatcher* watcher = nullptr);
 
+  // Every draw of a pick of source made now, in Pick's order: for a held list whose entries
+  // draw from others, entry set to the text around their references and drawn to the lines
+  // whose entries TakeExpansion puts in it, so that those wait on memory with a batch's; an
+  // entry this cannot leave so is made whole at once (none left to take). False, and no draw,
+  // for any other list.
+  bool DrawExpansion(const ListSource& source, Entry& entry, DrawnExpansion& drawn);
+
+  // Takes the entries drawn left to put into entry.
+  static void TakeExpansion(const DrawnExpansion& drawn, Entry& entry);
+
  private:
   class Expansion;
+  class Deferral;
 
   // The line of a pick from the held list at place: its weighted draw or its plain one.
   std::uint16_t DrawHeldLine(std::size_t place);
@@ -68,6 +90,9 @@ class ListPicker {
   LineDraws draws_;
   bool no_repeats_;
   std::vector<std::optional<WeightedDraw>> weighted_;  // by held list, for those with weights
+  // By held list: its entries draw only from plain held lists, at most kMostReferences of them,
+  // and their own text is ASCII, so that a cut falls where it would in Pick's expansion.
+  std::vector<bool> deferrable_;
   Lookups lookups_;
   ListCache cache_;
 };

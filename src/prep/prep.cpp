@@ -24,7 +24,8 @@ namespace {
 
 // Sheets a batch: made first, their picks' lines drawn in order, then their entries fetched
 // together and taken in that order, then formatted. What a sheet draws never depends on the
-// text it draws, but for lists whose entries draw from others, which are taken at once.
+// text it draws; a list whose entries draw from others makes its draws at once, and leaves
+// the entries of its references to be taken with the batch's.
 constexpr std::size_t kBatchSheets = 4;
 
 // The most picks of one sheet: its names, its personality and its extra lines.
@@ -48,6 +49,10 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
       into_[picks_++] = &entry;
       return;
     }
+    if (lists_.DrawExpansion(list, entry, expansions_[expanded_])) {
+      expanded_into_[expanded_++] = &entry;
+      return;
+    }
     lists_.Pick(list, entry, nullptr, this);
     Shown(entry);
   }
@@ -58,7 +63,7 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     if (made_ == kBatchSheets) {
       Write(kBatchSheets);
       sheets_[0] = sheets_[kBatchSheets - 1];
-      made_ = written_ = picks_ = taken_ = 0;
+      made_ = written_ = picks_ = taken_ = expanded_ = expansions_taken_ = 0;
     } else if (made_ > 0) {
       sheets_[made_] = sheets_[made_ - 1];
     }
@@ -83,14 +88,41 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
 
   // Takes every entry drawn, then formats the sheets up to whole.
   void Write(std::size_t whole) {
-    PrefetchEntries(std::span<const DrawnLine>(lines_.data() + taken_, picks_ - taken_));
+    Prefetch();
     for (; taken_ < picks_; ++taken_) {
       TakeEntry(*lines_[taken_].list, lines_[taken_].line, *into_[taken_]);
       Shown(*into_[taken_]);
     }
+    for (; expansions_taken_ < expanded_; ++expansions_taken_) {
+      ListPicker::TakeExpansion(expansions_[expansions_taken_], *expanded_into_[expansions_taken_]);
+      Shown(*expanded_into_[expansions_taken_]);
+    }
     for (; written_ < whole; ++written_) {
       output_.Keep(
           FormatSheet(*run_.format, table_, sheets_[written_], seed_, ++position_, output_.Room(kMaxSheetBytes)));
+    }
+  }
+
+  // Where every entry still to take lies, then its text: the batch waits on memory about twice.
+  void Prefetch() const {
+    const std::span<const DrawnLine> plain(lines_.data() + taken_, picks_ - taken_);
+    const std::span<const DrawnExpansion> expansions(expansions_.data() + expansions_taken_,
+                                                     expanded_ - expansions_taken_);
+    for (const DrawnLine& drawn : plain) {
+      PrefetchEntrySpan(*drawn.list, drawn.line);
+    }
+    for (const DrawnExpansion& expansion : expansions) {
+      for (std::size_t k = 0; k < expansion.count; ++k) {
+        PrefetchEntrySpan(*expansion.lines[k].list, expansion.lines[k].line);
+      }
+    }
+    for (const DrawnLine& drawn : plain) {
+      PrefetchEntry(*drawn.list, drawn.line);
+    }
+    for (const DrawnExpansion& expansion : expansions) {
+      for (std::size_t k = 0; k < expansion.count; ++k) {
+        PrefetchEntry(*expansion.lines[k].list, expansion.lines[k].line);
+      }
     }
   }
 
@@ -108,6 +140,10 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
   std::array<Entry*, kBatchSheets * kMostPicks> into_{};
   std::size_t picks_ = 0;  // lines drawn in this batch
   std::size_t taken_ = 0;  // of them, taken
+  std::array<DrawnExpansion, kBatchSheets * kMostPicks> expansions_{};
+  std::array<Entry*, kBatchSheets * kMostPicks> expanded_into_{};
+  std::size_t expanded_ = 0;          // picks whose references wait
+  std::size_t expansions_taken_ = 0;  // of them, taken
 };
 
 }  // namespace

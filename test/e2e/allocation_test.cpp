@@ -48,6 +48,7 @@ std::size_t Sheets(const std::string& transcript) {
 
 TEST(AllocationTest, FortySheetsAllocateAsOftenAsOne) {
   std::vector<int> forty_choices;
+  forty_choices.reserve(40);
   for (int k = 0; k < 40; ++k) {
     forty_choices.push_back(k % 9 + 1);  // every race and gender, every list
   }
@@ -82,6 +83,46 @@ TEST(AllocationTest, PrepRunsAllocateAsOftenWhateverTheCount) {
     return run;
   };
   for (const std::string format : {"text", "json", "csv"}) {
+    SCOPED_TRACE(format);
+    const CountedRun few = run_prep("10", format);
+    const CountedRun many = run_prep("10000", format);
+    ASSERT_EQ(ExitCode(few.result), 0) << few.result.err;
+    ASSERT_EQ(ExitCode(many.result), 0) << many.result.err;
+    ASSERT_FALSE(few.allocations.empty()) << "no allocation report was written";
+    EXPECT_EQ(many.allocations, few.allocations);
+  }
+}
+
+// A setting's own twelve attributes, each rolled 4d6kh3 (four dice drawn, sorted, three kept):
+// the dice are parsed once, so their draws and sorts take nothing from the heap either.
+TEST(AllocationTest, TwelveKeepDropAttributesAllocateAsOftenWhateverTheCount) {
+  const auto run_prep = [](const std::string& count, const std::string& format) {
+    TempDir dir;
+    WriteFixtureLists(dir);
+    dir.Write("folkforge.toml",
+              "attributes = [\"STR\", \"DEX\", \"CON\", \"INT\", \"WIS\", \"CHA\", \"LUCK\", \"WIT\", "
+              "\"GRIT\", \"NERVE\", \"GRACE\", \"LORE\"]\n"
+              "roll = \"4d6kh3\"\n"
+              "hit_points = \"CON + 1d6\"\n"
+              "[[choice]]\nword = \"one\"\nlabel = \"One\"\nrace = \"Folk\"\nsex = \"Male\"\n"
+              "last_names = \"last.txt\"\nfirst_names = \"first.txt\"\n"
+              "height = { feet = 5, range = 18 }\nweight = { base = 120, range = 90 }\n"
+              "[[choice]]\nword = \"two\"\nlabel = \"Two\"\nrace = \"Folk\"\nsex = \"Female\"\n"
+              "last_names = \"last.txt\"\nfirst_names = \"first.txt\"\nrolls = { LUCK = \"5d6dl2\" }\n"
+              "height = \"54 + 2d10\"\nweight = \"HEIGHT + 1d20\"\n"
+              "[[line]]\nlabel = \"AGE\"\nroll = \"4d6kl2 + 14\"\n");
+    dir.Write("last.txt", "Ashdown\nBrook\nCarrow\n");
+    dir.Write("first.txt", "Ada\nBran\nCora\n");
+    RunOptions options;
+    options.stdout_path = "/dev/null";
+    options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
+    options.args = {"--lists", dir.path(), "--setting", dir.File("folkforge.toml"), "--seed", "3", "-f", format,
+                    "-n",      count,      "any"};
+    CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
+    run.allocations = dir.Read("allocations");
+    return run;
+  };
+  for (const std::string format : {"text", "json", "csv", "line", "markdown"}) {
     SCOPED_TRACE(format);
     const CountedRun few = run_prep("10", format);
     const CountedRun many = run_prep("10000", format);

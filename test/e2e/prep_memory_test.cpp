@@ -8,13 +8,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +193,51 @@ TEST(PrepMemoryTest, FourteenFullSizeListsStayWithinSixtyFourMiB) {
   EXPECT_LE(peak.rss_bytes, 64 * kMiB);
   // The lists' 36 MiB of entries must show in the figure, or it measured something else.
   EXPECT_GT(peak.rss_bytes, 16 * kMiB);
+}
+
+// A campaign's setting: twelve plain lists of 32,767 entries of 40 to 79 letters, each the
+// bytes of its file held once, and the run's own memory on top of them.
+TEST(PrepMemoryTest, ASettingsPlainListsCostTheirBytesAndAtMostSixteenMiBMore) {
+  SKIP_RSS_BOUNDS_WHEN_SANITIZED();
+  TempDir setting;
+  std::string toml = "name = \"Memory\"\n";
+  std::size_t list_bytes = 0;
+  std::uint32_t state = 11;
+  for (int list = 0; list < 12; ++list) {
+    std::string bytes;
+    bytes.reserve(std::size_t{32767} * 81);
+    for (int entry = 0; entry < 32767; ++entry) {
+      state = state * 1103515245U + 12345U;
+      const std::size_t length = 40 + (state >> 16) % 40;
+      // The entry's number first: no two alike, so no list check has a word to say.
+      std::string text = std::to_string(entry) + " ";
+      while (text.size() < length) {
+        state = state * 1103515245U + 12345U;
+        text += static_cast<char>('a' + (state >> 16) % 26);
+      }
+      bytes += text + "\n";
+    }
+    list_bytes += bytes.size();
+    setting.Write("list" + std::to_string(list) + ".txt", bytes);
+  }
+  for (int row = 0; row < 2; ++row) {
+    toml += "[[choice]]\nword = \"row" + std::to_string(row) +
+            "\"\nlabel = \"Row\"\nrace = \"Folk\"\nsex = \"Male\"\n" + "last_names = \"list" + std::to_string(row) +
+            ".txt\"\nfirst_names = \"list" + std::to_string(row + 2) +
+            ".txt\"\ndice = { IQ = 3, ME = 3, MA = 3, PS = 3, PP = 3, PE = 3, PB = 3, SPD = 3 }\n" +
+            "height = { feet = 5, range = 18 }\nweight = { base = 120, range = 90 }\n";
+  }
+  for (int line = 4; line < 12; ++line) {
+    toml += "[[line]]\nlabel = \"L" + std::to_string(line) + "\"\nlist = \"list" + std::to_string(line) + ".txt\"\n";
+  }
+  setting.Write("folkforge.toml", toml);
+  const Peak peak = RunForPeak(EmptyFolder(), {"--lists", kShippedLists, "--setting", setting.File("folkforge.toml"),
+                                               "--seed", "7", "-n", "50000", "any"});
+  ASSERT_TRUE(ExitedWith(peak, 0)) << peak.err;
+  const auto bytes = static_cast<long>(list_bytes);
+  EXPECT_LE(peak.rss_bytes, bytes + 16 * kMiB) << "lists of " << bytes << " bytes";
+  // The lists are held whole: a figure below their bytes measured something else.
+  EXPECT_GT(peak.rss_bytes, bytes) << "lists of " << bytes << " bytes";
 }
 
 // A hundred times the sheets take no more memory: nothing is kept per sheet, and the output
