@@ -12,6 +12,14 @@ namespace {
 // The characters that make a line more than plain text.
 constexpr std::string_view kSpecial = "{}|\\^";
 
+constexpr std::array<bool, 256> kMarks = [] {
+  std::array<bool, 256> marks{};
+  for (const char ch : kSpecial) {
+    marks[static_cast<unsigned char>(ch)] = true;
+  }
+  return marks;
+}();
+
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
@@ -190,9 +198,13 @@ class EntryParser {
   std::optional<EntryError> error_;
 };
 
+bool IsPlainEntry(std::string_view line) {
+  return std::none_of(line.begin(), line.end(), [](char ch) { return kMarks[static_cast<unsigned char>(ch)]; });
+}
+
 std::variant<EntryTemplate, EntryError> ParseEntry(std::string_view line) {
   EntryTemplate entry;
-  if (line.find_first_of(kSpecial) == std::string_view::npos) {
+  if (IsPlainEntry(line)) {
     entry.text_ = line;
     return entry;
   }

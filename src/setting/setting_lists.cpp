@@ -134,6 +134,17 @@ std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key
 
 void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, std::string&& bytes) {
   HeldList& list = setting_.table.lists[place];
+  // Nearly every list is plain throughout: its entries are taken where they lie, with nothing
+  // parsed.
+  if (std::all_of(entries.begin(), entries.end(), [](const PlainEntry& entry) { return IsPlainEntry(entry.text); })) {
+    std::vector<std::string_view> texts;
+    texts.reserve(entries.size());
+    for (const PlainEntry& entry : entries) {
+      texts.push_back(entry.text.substr(0, kMaxPlainEntryBytes));
+    }
+    list.read = ListInBytes(std::move(bytes), texts);
+    return;
+  }
   std::vector<std::string_view> views;
   std::vector<EntryTemplate> templates;
   bool weighted = false;
