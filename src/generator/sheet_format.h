@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/sheet_write.h"
+
 struct Sheet;
 struct Table;
 
@@ -23,10 +25,6 @@ struct SheetFormat {
   std::size_t (*sheet)(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
                        std::span<char> out);
 };
-
-// The most bytes one sheet takes in any format, a setting's eight extra lines of escaped
-// entries included.
-inline constexpr std::size_t kMaxSheetBytes = 8192;
 
 // Every format, the default (text) first.
 std::span<const SheetFormat> SheetFormats();

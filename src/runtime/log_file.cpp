@@ -23,8 +23,9 @@
 namespace {
 
 constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-constexpr mode_t kNewFileMode = 0666;          // less the umask
-constexpr std::size_t kMaxAppendBytes = 8192;  // a heading and a sheet with its note, whole
+constexpr mode_t kNewFileMode = 0666;  // less the umask
+// A heading and a sheet with its note, whole: the sheet's room and a little more.
+constexpr std::size_t kMaxAppendBytes = kMaxSheetBytes + 1024;
 
 // "# folkforge 1.0, YYYY-MM-DD HH:MM, seed N" with the local time the run started, then
 // ", setting PATH" for a run with one, and an empty line, into out; returns its length.

@@ -7,6 +7,10 @@
 #include <span>
 #include <string_view>
 
+// The most bytes one sheet takes in any format, a setting's widest sheet of escaped entries
+// included: the room every writer of a sheet gives it.
+inline constexpr std::size_t kMaxSheetBytes = 8192;
+
 // What a write of sheets kept.
 struct SheetsWritten {
   std::size_t sheets;  // how many of the sheets are in the output
