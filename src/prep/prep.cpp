@@ -57,14 +57,17 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     Shown(entry);
   }
 
-  // The sheet the next MakeSheet makes over the one made before it, formatting the batch first
-  // when it is full.
-  Sheet& Next() {
+  // The sheet the next MakeSheet makes, formatting the batch first when it is full. A choice
+  // past the table keeps the numbers of the sheet before it, so that one is copied; a row's own
+  // sheet sets every field it shows.
+  Sheet& Next(bool keeps_previous) {
     if (made_ == kBatchSheets) {
       Write(kBatchSheets);
-      sheets_[0] = sheets_[kBatchSheets - 1];
+      if (keeps_previous) {
+        sheets_[0] = sheets_[kBatchSheets - 1];
+      }
       made_ = written_ = picks_ = taken_ = expanded_ = expansions_taken_ = 0;
-    } else if (made_ > 0) {
+    } else if (made_ > 0 && keeps_previous) {
       sheets_[made_] = sheets_[made_ - 1];
     }
     return sheets_[made_++];
@@ -164,7 +167,7 @@ int RunPrep(const Table& table, const PrepRun& run) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       // any's draw comes first, from the same generator, so the seed makes the crowd again.
       const MenuChoice made = choice == kAnyChoice ? DrawAnyChoice(table) : choice;
-      MakeSheet(table, made, maker, maker.Next());
+      MakeSheet(table, made, maker, maker.Next(FindChoice(table, made) == nullptr));
     }
   }
   maker.End();
