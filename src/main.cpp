@@ -14,13 +14,10 @@
 
 namespace {
 
-// What the list check needs of a setting: its name and the lists it reads from files of its own.
+// What the list check needs of a setting: its name and the lists it reads from files of its
+// own, which it borrows.
 CheckedSetting ForTheCheck(const Setting& setting) {
-  CheckedSetting checked{SettingHeadingName(setting), {}, {}, setting.looked_up};
-  for (const SettingListFile& file : setting.files) {
-    checked.lists.push_back({file.path, file.plain, file.bytes, file.missing, file.unread});
-  }
-  return checked;
+  return CheckedSetting{SettingHeadingName(setting), {}, setting.files, setting.looked_up};
 }
 
 // The setting file this run reads: the one named, else the one found; none with --no-setting.
@@ -44,7 +41,7 @@ int main(int argc, char** argv) {
       Setting setting;
       in_use.path = *path;
       in_use.refused = ReadSetting(*path, setting, true);
-      for (const SettingListFile& file : setting.files) {
+      for (const ListFile& file : setting.files) {
         if (file.plain) {
           in_use.plain.push_back(file.path);
         }

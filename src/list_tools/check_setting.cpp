@@ -15,7 +15,7 @@
 namespace {
 
 // What the check says of a list the setting names that could not be read: a run refuses it.
-ListProblem Unread(const CheckedSetting::List& list) {
+ListProblem Unread(const ListFile& list) {
   if (list.missing) {
     return {0, "missing: a run refuses the setting (status 2); put the file there, or name another in the setting"};
   }
@@ -47,7 +47,7 @@ std::string Number(std::uint64_t value) {
 class Expansions {
  public:
   Expansions(const Table& table, const CheckedSetting& setting) : table_(table) {
-    for (const CheckedSetting::List& list : setting.lists) {
+    for (const ListFile& list : setting.lists) {
       if (list.plain) {
         bytes_.emplace(list.path, &list.bytes);
       }
@@ -158,7 +158,7 @@ std::string SettingReport(const Table& table, const CheckedSetting& setting, std
   std::string report = "setting: " + setting.path + (setting.name.empty() ? "" : " (" + Quoted(setting.name) + ")");
   report += setting.lists.empty() ? ", no lists of its own\n" : "\n";
   Expansions expansions(table, setting);
-  for (const CheckedSetting::List& list : setting.lists) {
+  for (const ListFile& list : setting.lists) {
     ++lists;
     const std::string shown = Quote(list.path, kQuotePathColumns) + (list.plain ? " (plain)" : "");
     if (list.missing || !list.unread.empty()) {

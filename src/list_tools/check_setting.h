@@ -3,27 +3,21 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lists/list_names.h"
+#include "lists/list_naming.h"
 
 struct Table;
 
 // What the check needs of a setting, handed down by main.
 struct CheckedSetting {
-  // One list the setting reads from a file of its own.
-  struct List {
-    std::string path;
-    bool plain;  // else in the fourteen lists' format
-    std::string bytes;
-    bool missing = false;  // not there: nothing was read
-    std::string unread;    // why it could not be read, when it is there but was not
-  };
   std::string path;  // as a report shows it
   std::string name;
-  std::vector<List> lists;
-  std::vector<ListId> looked_up;  // the fourteen it draws from through the lookup
+  std::span<const ListFile> lists;  // the lists it reads from files of its own, as read
+  std::vector<ListId> looked_up;    // the fourteen it draws from through the lookup
 };
 
 // The setting's part of the report; adds to with_problems the lists that have one, and to

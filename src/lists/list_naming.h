@@ -22,5 +22,14 @@ struct NamedList {
   std::string path;  // kCounted and kPlain: the name joined to folder, unless it starts with '/'
 };
 
+// One list a setting reads from a file of its own, its bytes kept for the list tools.
+struct ListFile {
+  std::string path;
+  bool plain;  // else in the fourteen lists' format
+  std::string bytes;
+  bool missing = false;  // not there: nothing was read
+  std::string unread;    // why it could not be read, when it is there but was not
+};
+
 // The list that given names in a setting whose folder (with its '/', or "") is folder.
 NamedList ResolveListName(std::string_view given, std::string_view folder);

@@ -8,27 +8,19 @@
 
 #include "generator/table.h"
 #include "lists/list_names.h"
+#include "lists/list_naming.h"
 
 // The setting file of a run that names none: folkforge.toml in the current folder, else
 // folkforge/folkforge.toml in $XDG_CONFIG_HOME (or ~/.config); nothing when neither is there.
 std::optional<std::string> FindSettingFile();
 
-// One list a setting reads from a file of its own, its bytes kept for --check-lists.
-struct SettingListFile {
-  std::string path;
-  bool plain;  // else in the fourteen lists' format
-  std::string bytes;
-  bool missing = false;  // not there: nothing was read
-  std::string unread;    // why it could not be read, when it is there but was not
-};
-
 // A setting as read and checked.
 struct Setting {
   std::string path;  // as found or named
   std::string name;
-  Table table;                         // the run's table it makes
-  std::vector<SettingListFile> files;  // only when read for --check-lists
-  std::vector<ListId> looked_up;       // the fourteen it draws from through the lookup, in order
+  Table table;                    // the run's table it makes
+  std::vector<ListFile> files;    // only when read for --check-lists
+  std::vector<ListId> looked_up;  // the fourteen it draws from through the lookup, in order
 };
 
 // Reads and checks the setting file at path into setting. Returns "" when it can be used, else
