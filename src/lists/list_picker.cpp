@@ -2,9 +2,28 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 #include "lists/entry_buffer.h"
 #include "lists/list_pick.h"
+
+namespace {
+
+// The place of the held list a template's {{name}} names; none for a name that is no list's,
+// which the setting refused.
+std::optional<std::size_t> NamedPlace(std::span<const HeldList> held, std::string_view name) {
+  const auto found = std::find_if(held.begin(), held.end(), [name](const HeldList& list) { return list.name == name; });
+  return found == held.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - held.begin()));
+}
+
+// The value of a {{roll}} of list's templates, compiled when the list was read.
+std::int32_t HeldRollValue(const HeldList& list, std::string_view roll) {
+  const auto found =
+      std::find_if(list.rolls.begin(), list.rolls.end(), [roll](const HeldRoll& held) { return held.text == roll; });
+  return found != list.rolls.end() ? RollValue(found->roll, {}) : 0;
+}
+
+}  // namespace
 
 // A template's references, drawn by the picker from the lists they name.
 class ListPicker::Expansion final : public EntryResolver {
@@ -12,21 +31,14 @@ class ListPicker::Expansion final : public EntryResolver {
   Expansion(ListPicker& picker, const HeldList& list) : picker_(picker), list_(list) {}
 
   void AppendList(std::string_view name, EntryBuffer& out) override {
-    const auto found = std::find_if(picker_.held_.begin(), picker_.held_.end(),
-                                    [name](const HeldList& list) { return list.name == name; });
-    // The setting refused a name that is none of its lists.
-    if (found != picker_.held_.end()) {
+    if (const std::optional<std::size_t> place = NamedPlace(picker_.held_, name)) {
       Entry entry{};
-      picker_.PickHeld(static_cast<std::size_t>(found - picker_.held_.begin()), entry);
+      picker_.PickHeld(*place, entry);
       out.Append(entry.View());
     }
   }
 
-  std::int32_t Roll(std::string_view roll) override {
-    const auto found = std::find_if(list_.rolls.begin(), list_.rolls.end(),
-                                    [roll](const HeldRoll& held) { return held.text == roll; });
-    return found != list_.rolls.end() ? RollValue(found->roll, {}) : 0;
-  }
+  std::int32_t Roll(std::string_view roll) override { return HeldRollValue(list_, roll); }
 
  private:
   ListPicker& picker_;
@@ -41,22 +53,15 @@ class ListPicker::Deferral final : public EntryResolver {
       : picker_(picker), list_(list), drawn_(drawn) {}
 
   void AppendList(std::string_view name, EntryBuffer& out) override {
-    const auto found = std::find_if(picker_.held_.begin(), picker_.held_.end(),
-                                    [name](const HeldList& list) { return list.name == name; });
-    if (found != picker_.held_.end()) {
+    if (const std::optional<std::size_t> place = NamedPlace(picker_.held_, name)) {
       // The constructor found every reference a plain list, and few enough.
       assert(drawn_.count < DrawnExpansion::kMostReferences);
-      const auto place = static_cast<std::size_t>(found - picker_.held_.begin());
-      drawn_.lines[drawn_.count] = DrawnLine{&found->read, picker_.DrawHeldLine(place)};
+      drawn_.lines[drawn_.count] = DrawnLine{&picker_.held_[*place].read, picker_.DrawHeldLine(*place)};
       drawn_.at[drawn_.count++] = static_cast<std::uint8_t>(out.View().size());
     }
   }
 
-  std::int32_t Roll(std::string_view roll) override {
-    const auto found = std::find_if(list_.rolls.begin(), list_.rolls.end(),
-                                    [roll](const HeldRoll& held) { return held.text == roll; });
-    return found != list_.rolls.end() ? RollValue(found->roll, {}) : 0;
-  }
+  std::int32_t Roll(std::string_view roll) override { return HeldRollValue(list_, roll); }
 
  private:
   ListPicker& picker_;
