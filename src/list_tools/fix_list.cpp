@@ -340,24 +340,28 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view mor
   return std::to_string(count) + " " + std::string(count == 1 ? one : more);
 }
 
-}  // namespace
-
-MendedList MendList(std::string_view bytes) {
-  MendedList mended;
-  std::vector<std::string> entries;
-  std::vector<std::string> changes;
-  // The mark is no text of an entry: dropped wherever it stands before.
+// The marks no list's text holds, dropped from bytes, each said in changes: a byte order mark
+// before the first line, and a final Ctrl-Z, the old end-of-file mark.
+void DropMarks(std::string_view& bytes, std::vector<std::string>& changes) {
   if (bytes.starts_with(kByteOrderMark)) {
     bytes.remove_prefix(kByteOrderMark.size());
     changes.emplace_back("the byte order mark dropped");
   }
-  // A final Ctrl-Z is the old end-of-file mark, no line.
   if (bytes.ends_with(kCtrlZ)) {
     while (bytes.ends_with(kCtrlZ)) {
       bytes.remove_suffix(1);
     }
     changes.emplace_back("the end-of-file mark (Ctrl-Z) dropped");
   }
+}
+
+}  // namespace
+
+MendedList MendList(std::string_view bytes) {
+  MendedList mended;
+  std::vector<std::string> entries;
+  std::vector<std::string> changes;
+  DropMarks(bytes, changes);
   bool first = true;
   bool ends = false;
   std::size_t trimmed = 0;
@@ -444,17 +448,8 @@ MendedList MendList(std::string_view bytes) {
 MendedList MendPlainList(std::string_view bytes) {
   MendedList mended;
   std::vector<std::string>& changes = mended.changes;
-  if (bytes.starts_with(kByteOrderMark)) {
-    bytes.remove_prefix(kByteOrderMark.size());
-    changes.emplace_back("the byte order mark dropped");
-  }
-  // A plain list's reader takes a final Ctrl-Z for an entry: it is the old end-of-file mark.
-  if (bytes.ends_with(kCtrlZ)) {
-    while (bytes.ends_with(kCtrlZ)) {
-      bytes.remove_suffix(1);
-    }
-    changes.emplace_back("the end-of-file mark (Ctrl-Z) dropped");
-  }
+  // A plain list's reader would take a final Ctrl-Z for an entry.
+  DropMarks(bytes, changes);
   const std::vector<ListLine> lines = SplitLines(bytes);
   // The reader ends a line at LF alone: a lone CR would join two lines an editor shows apart.
   const LineEnd wanted = !lines.empty() && lines.front().end == LineEnd::kLf ? LineEnd::kLf : LineEnd::kCrLf;
