@@ -5,6 +5,7 @@
 #include "console/quote.h"
 #include "console/terminal_text.h"
 #include "console/utf8.h"
+#include "setting/toml_guard.h"
 
 void SettingValues::Refuse(const toml::source_region& where, const std::string& what) const {
   RefuseAt(where.begin.line, where.begin.column, what);
@@ -61,19 +62,9 @@ std::size_t SettingValues::ColumnInText(const toml::node& node, std::size_t colu
   if (!node.is_string() || start.line == 0 || start.column == 0) {
     return start.column;
   }
-  std::size_t at = 0;
-  for (std::size_t line = 1; line < start.line && at != std::string_view::npos; ++line) {
-    at = bytes_.find('\n', at);
-    at = at == std::string_view::npos ? at : at + 1;
-  }
-  if (at == std::string_view::npos) {
-    return start.column;
-  }
-  // The value's quote, counted in characters from the line's start.
-  std::string_view line = bytes_.substr(at, bytes_.find('\n', at) - at);
-  for (std::size_t k = 1; k < start.column && !line.empty(); ++k) {
-    line.remove_prefix(std::max<std::size_t>(1, Utf8CharLength(line)));
-  }
+  // The value's quote, where the parser placed it.
+  const std::size_t quote = TomlOffset(bytes_, start.line, start.column);
+  const std::string_view line = bytes_.substr(quote, bytes_.find('\n', quote) - quote);
   const std::string& text = node.as_string()->get();
   if (line.size() < text.size() + 2 || (line[0] != '"' && line[0] != '\'') || line.substr(1, text.size()) != text ||
       line[text.size() + 1] != line[0]) {

@@ -427,3 +427,7 @@ TomlFault ShownTomlError(std::string_view bytes, std::size_t line, std::size_t c
   }
   return {line, column, QuotedParts(shown)};
 }
+
+std::size_t TomlOffset(std::string_view bytes, std::size_t line, std::size_t column) {
+  return OffsetOfColumn(bytes, LineStart(bytes, line), column);
+}

@@ -30,3 +30,8 @@ TomlFault CheckTomlNesting(std::string_view bytes);
 // code points) moved to the byte that is wrong, a key shown as written in bytes, and every part
 // of the description that comes from the file quoted.
 TomlFault ShownTomlError(std::string_view bytes, std::size_t line, std::size_t column, std::string_view description);
+
+// The offset in bytes of the character at a 1-based line and a 1-based column in code points,
+// as the parser places a value (a byte order mark takes no column); the end of the line or of
+// the bytes when it has fewer.
+std::size_t TomlOffset(std::string_view bytes, std::size_t line, std::size_t column);
