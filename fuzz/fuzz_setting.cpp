@@ -68,7 +68,7 @@ void CheckSetting(std::string_view bytes) {
     Require(row.weight || row.profile.weight_range_pounds >= 1, kSubject, 6, "a weight range below 1");
     for (std::size_t k = 0; k < table.lines.size(); ++k) {
       const RowLine& line = row.lines[k];
-      Require(!line.shown || (line.is_roll ? line.roll.has_value() : drawable(line.list)), kSubject, 8,
+      Require(!line.shown || (table.lines[k].is_roll ? line.roll.has_value() : drawable(line.list)), kSubject, 8,
               "a line that draws from nothing");
     }
     shares += row.share;

@@ -66,13 +66,13 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& 
     value.shown = source.shown && (row != nullptr || table.lines[k].choices == kEveryChoice);
     value.value.length = 0;
     value.number = 0;
-    value.is_number = source.is_roll;
+    value.is_number = table.lines[k].is_roll;
     if (!value.shown) {
       continue;
     }
     sheet.line_at = k;
     maker.Reached(SheetPoint::kBeforeLine, sheet);
-    if (source.is_roll) {
+    if (table.lines[k].is_roll) {
       value.number = RollValue(*source.roll, sheet.values);
       sheet.values[kFirstLineSlot + k] = value.number;
       SetNumberEntry(value.value, value.number);

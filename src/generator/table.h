@@ -42,10 +42,9 @@ struct SexChoice {
 
 // What a row draws for one of the table's extra lines.
 struct RowLine {
-  bool shown = false;  // the row has this line
-  bool is_roll = false;
-  std::optional<DiceRoll> roll;
-  ListSource list;
+  bool shown = false;            // the row has this line
+  std::optional<DiceRoll> roll;  // a line that draws numbers
+  ListSource list;               // any other
 };
 
 // Everything that one menu choice decides.

@@ -44,7 +44,7 @@ std::vector<LookedUpUse> Uses(const Table& table) {
     }
     add(row.personality, [] { return std::string("the personality list"); });
     for (std::size_t line = 0; line < table.lines.size(); ++line) {
-      if (row.lines[line].shown && !row.lines[line].is_roll) {
+      if (row.lines[line].shown && !table.lines[line].is_roll) {
         add(row.lines[line].list, [&] { return "the line " + table.lines[line].label + of; });
       }
     }

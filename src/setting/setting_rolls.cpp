@@ -180,11 +180,8 @@ void CompileHitPoints(const SettingValues& values, RowCompiler& compiler, const 
       const std::array<RollName, 1> names{{{"PE", slot, compiler.RangeAt(slot), true}}};
       row.hit_points = std::get<DiceRoll>(ParseRoll("PE + 1d6", names));
     }
-    range = Shifted(compiler.RangeAt(slot), 0);
-    range = {range.low + 1, range.high + 6};
-    if (range.high > kMaxSheetNumber) {
-      compiler.Check(*nodes.table, "hit_points", range, 0, kMaxSheetNumber);
-    }
+    range = {compiler.RangeAt(slot).low + 1, compiler.RangeAt(slot).high + 6};
+    compiler.Check(*nodes.table, "hit_points", range, 0, kMaxSheetNumber);
   }
   compiler.Drawn(kHitPointsSlot, range);
 }
@@ -217,7 +214,6 @@ void CompileLine(const SettingValues& values, SettingLists& lists, RowCompiler& 
                                        Quoted(line.label) + " draws " + (line.is_roll ? "numbers" : "entries"));
     }
   }
-  value.is_roll = line.is_roll;
   if (line.is_roll) {
     const std::string text = values.Text(*roll, key, kMaxRollBytes, false);
     const std::optional<DiceRoll> older = OlderLineRoll(text);
