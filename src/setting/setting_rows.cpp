@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "console/quote.h"
@@ -150,6 +151,12 @@ void ReadSexes(const SettingValues& values, SettingLists& lists, const toml::nod
   }
   if (shares == 0) {
     values.Refuse(node.source(), "every share of 'sexes' is 0: no sex could be drawn");
+  }
+  // The sex is one draw of the 16-bit generator over the shares summed.
+  if (shares > std::numeric_limits<std::uint16_t>::max()) {
+    values.Refuse(node.source(), "the shares of 'sexes' add up to " + std::to_string(shares) +
+                                     "; one draw takes at most " +
+                                     std::to_string(std::numeric_limits<std::uint16_t>::max()));
   }
 }
 

@@ -218,6 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
             "[[line]]\nlabel = \"AGE\"\nroll = \"1d6\"\n"
             "choices = [\"male-human\", \"male-orc\"]\n",
             "4:26: 'choices': 'male-orc' is no choice"},
+        Bad{"sexes whose shares pass one draw",
+            [] {
+              std::string text = "[[choice]]\nuse = \"d-bee\"\nsexes = [";
+              for (int k = 0; k < 66; ++k) {
+                text += "{ sex = \"S\", first_names = \"first.txt\", share = 1000 }, ";
+              }
+              return text + "]\n";
+            }(),
+            "3:9: the shares of 'sexes' add up to 66000; one draw takes at most 65535"},
         Bad{"a label with a control", "[[choice]]\nuse = \"d-bee\"\nlabel = \"A\\u0007B\"\n",
             "3:9: 'label' holds a control character"}),
     testing_support::NameByWhat());
