@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "runtime/random.h"
+#include "support/test_support.h"
 
 namespace {
+
+using testing_support::Repeated;
 
 // Slots out of order, so a wrong slot shows; CHA is drawn after the roll being parsed.
 constexpr std::array<RollName, 6> kNames{{
@@ -97,14 +100,6 @@ struct RefusalCase {
   std::size_t column;
   std::string message;
 };
-
-std::string Repeated(std::string_view piece, int times) {
-  std::string text;
-  for (int k = 0; k < times; ++k) {
-    text += piece;
-  }
-  return text;
-}
 
 const std::string kTooLarge = " (a roll stays within -1000000000 to 1000000000)";
 

@@ -17,6 +17,8 @@
 
 namespace {
 
+using testing_support::kSanitized;
+
 std::string Taken(const ReadList& list, std::uint16_t line) {
   Entry entry{};
   entry.length = 99;  // a take always sets it
@@ -128,19 +130,6 @@ TEST(ReadListTest, DrawingFirstAndTakingAfterGivesThePicksEntries) {
   }
   SetListFolders({""});
 }
-
-// The sanitizer's shadow memory swamps the figures.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 long PeakKiB() {
   rusage usage{};

@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace {
 
+using testing_support::Dotted;
+using testing_support::Repeated;
+
 // n parts joined by dots.
-std::string Dotted(std::size_t n, const std::string& part = "a") {
-  std::string key = part;
-  for (std::size_t k = 1; k < n; ++k) {
-    key += "." + part;
-  }
-  return key;
-}
-
-std::string Repeated(const std::string& piece, std::size_t n) {
-  std::string text;
-  for (std::size_t k = 0; k < n; ++k) {
-    text += piece;
-  }
-  return text;
-}
-
 bool Parses(const std::string& document) {
   try {
     [[maybe_unused]] const toml::table parsed = toml::parse(document);

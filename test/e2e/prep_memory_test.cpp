@@ -28,19 +28,6 @@
 
 #include "support/test_support.h"
 
-// The sanitizer's shadow memory and quarantine swamp the program's own figures.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 #define SKIP_RSS_BOUNDS_WHEN_SANITIZED()                                  \
   if (kSanitized) {                                                       \
     GTEST_SKIP() << "resident sizes mean nothing under AddressSanitizer"; \

@@ -13,22 +13,6 @@ namespace {
 using namespace testing_support;
 using Args = std::vector<std::string>;
 
-std::string Dotted(std::size_t n) {
-  std::string key = "a";
-  for (std::size_t k = 1; k < n; ++k) {
-    key += ".a";
-  }
-  return key;
-}
-
-std::string Repeated(const std::string& piece, std::size_t n) {
-  std::string text;
-  for (std::size_t k = 0; k < n; ++k) {
-    text += piece;
-  }
-  return text;
-}
-
 // A setting file and the message after "PATH:" that refuses it.
 struct RefusedCase {
   const char* what;
@@ -122,13 +106,9 @@ TEST(SettingGuardTest, APlainListsColumnCountsCharacters) {
 // A setting the parser cannot hold in the memory a run may take ends with the status of no
 // memory at start, never an abort.
 TEST(SettingGuardTest, NoMemoryForTheSettingEndsWithStatus17) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on memory";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on memory";
-#endif
-#endif
+  if (kSanitized) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit on memory";
+  }
   TempDir dir;
   CopyShippedLists(dir);
   dir.Write("big.toml", "x = [" + Repeated("{},", 5'592'000) + "]\n");

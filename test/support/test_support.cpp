@@ -296,6 +296,24 @@ std::string PrepSheets(const std::string& dir, const std::vector<std::string>& s
   return prep.out;
 }
 
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t k = 0; k < times; ++k) {
+    text += piece;
+  }
+  return text;
+}
+
+std::string Dotted(std::size_t n, std::string_view part) {
+  std::string key(part);
+  for (std::size_t k = 1; k < n; ++k) {
+    key += ".";
+    key += part;
+  }
+  return key;
+}
+
 std::string ReadmeToml(std::string_view heading) {
   std::ifstream in(kShippedLists + "/../README.md", std::ios::binary);
   const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -110,6 +110,26 @@ class TempDir {
 // Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
 void WriteFixtureLists(const TempDir& dir);
 
+// True in a build under AddressSanitizer, whose shadow memory swamps resident sizes and does not
+// fit under a limit on memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// piece, times times over.
+std::string Repeated(std::string_view piece, std::size_t times);
+
+// A dotted key of n parts, each part.
+std::string Dotted(std::size_t n, std::string_view part = "a");
+
 // The README's first TOML example after heading, or "" when there is none.
 std::string ReadmeToml(std::string_view heading);
 
