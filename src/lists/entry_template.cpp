@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstring>
 #include <optional>
 
 #include "runtime/random.h"
@@ -199,6 +200,11 @@ class EntryParser {
 };
 
 bool IsPlainEntry(std::string_view line) {
+  // A whole file is asked about too: a search a mark at a time runs many bytes a step.
+  if (line.size() >= kSpecial.size() * 64) {
+    return std::none_of(kSpecial.begin(), kSpecial.end(),
+                        [line](char mark) { return std::memchr(line.data(), mark, line.size()) != nullptr; });
+  }
   return std::none_of(line.begin(), line.end(), [](char ch) { return kMarks[static_cast<unsigned char>(ch)]; });
 }
 

@@ -54,7 +54,7 @@ class EntryResolver {
 class EntryTemplate;
 
 // True when line holds none of the marks of a template ({ } | \ ^): it is its own text, drawn
-// as an entry always was. A scan of a table, for the many lines of a long list.
+// as an entry always was. A whole list's bytes may be asked at once.
 bool IsPlainEntry(std::string_view line);
 
 // Parses one entry line: its template, or the first thing that keeps it from being one.

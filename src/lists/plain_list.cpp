@@ -1,5 +1,8 @@
 #include "lists/plain_list.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/utf8.h"
 
 namespace {
@@ -22,42 +25,69 @@ std::size_t CharacterAt(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-std::vector<PlainLine> PlainLines(std::string_view bytes) {
-  std::vector<PlainLine> lines;
-  if (bytes.starts_with(kByteOrderMark)) {
-    bytes.remove_prefix(kByteOrderMark.size());
+PlainLineReader::PlainLineReader(std::string_view bytes) : rest_(bytes) {
+  if (rest_.starts_with(kByteOrderMark)) {
+    rest_.remove_prefix(kByteOrderMark.size());
   }
-  std::size_t line = 0;
-  while (!bytes.empty()) {
-    ++line;
-    const std::size_t end = bytes.find('\n');
-    std::string_view text = bytes.substr(0, end);
-    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    if (text.ends_with('\r')) {
-      text.remove_suffix(1);
-    }
-    // What a sheet shows of it; the rest is never drawn.
-    const std::string_view shown = text.substr(0, text.find('\0'));
-    std::size_t first = 0;
-    while (first < shown.size() && IsBlank(shown[first])) {
-      ++first;
-    }
-    std::size_t last = shown.size();
-    while (last > first && IsBlank(shown[last - 1])) {
-      --last;
-    }
-    std::string_view entry = shown.substr(first, last - first);
-    if (entry.starts_with('#')) {
-      entry = {};
-    }
-    lines.push_back({text, {entry, line, Utf8Characters(text.substr(0, first)) + 1}});
+}
+
+bool PlainLineReader::Next(PlainLine& line) {
+  if (rest_.empty()) {
+    return false;
+  }
+  ++line_;
+  const auto* found = static_cast<const char*>(std::memchr(rest_.data(), '\n', rest_.size()));
+  const std::size_t end = found == nullptr ? rest_.size() : static_cast<std::size_t>(found - rest_.data());
+  std::string_view text = rest_.substr(0, end);
+  rest_.remove_prefix(found == nullptr ? end : end + 1);
+  if (text.ends_with('\r')) {
+    text.remove_suffix(1);
+  }
+  // What a sheet shows of it; the rest is never drawn.
+  const auto* zero = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+  const std::string_view shown =
+      text.substr(0, zero == nullptr ? text.size() : static_cast<std::size_t>(zero - text.data()));
+  std::size_t first = 0;
+  while (first < shown.size() && IsBlank(shown[first])) {
+    ++first;
+  }
+  std::size_t last = shown.size();
+  while (last > first && IsBlank(shown[last - 1])) {
+    --last;
+  }
+  std::string_view entry = shown.substr(first, last - first);
+  if (entry.starts_with('#')) {
+    entry = {};
+  }
+  line = {text, {entry, line_, first == 0 ? 1 : Utf8Characters(text.substr(0, first)) + 1}};
+  return true;
+}
+
+std::size_t PlainLineReader::MostLinesLeft() const {
+  std::size_t lines = rest_.empty() ? 0 : 1;
+  for (const char* at = rest_.data();
+       const void* found = std::memchr(at, '\n', static_cast<std::size_t>(rest_.data() + rest_.size() - at));) {
+    ++lines;
+    at = static_cast<const char*>(found) + 1;
+  }
+  return lines;
+}
+
+std::vector<PlainLine> PlainLines(std::string_view bytes) {
+  PlainLineReader reader(bytes);
+  std::vector<PlainLine> lines;
+  lines.reserve(reader.MostLinesLeft());
+  for (PlainLine line{}; reader.Next(line);) {
+    lines.push_back(line);
   }
   return lines;
 }
 
 std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
+  PlainLineReader reader(bytes);
   std::vector<PlainEntry> found;
-  for (const PlainLine& line : PlainLines(bytes)) {
+  found.reserve(reader.MostLinesLeft());
+  for (PlainLine line{}; reader.Next(line);) {
     if (!line.entry.text.empty()) {
       found.push_back(line.entry);
     }
@@ -67,7 +97,13 @@ std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
 
 PlainList ReadPlainList(std::string_view bytes) {
   PlainList list;
-  for (const PlainEntry& entry : PlainEntryLines(bytes)) {
+  PlainLineReader reader(bytes);
+  list.entries.reserve(std::min(reader.MostLinesLeft(), kMaxPlainEntries));
+  for (PlainLine line{}; reader.Next(line);) {
+    const PlainEntry& entry = line.entry;
+    if (entry.text.empty()) {
+      continue;
+    }
     if (entry.text.size() > kMaxPlainEntryBytes) {
       list.error_line = entry.line;
       list.error_column = entry.column + CharacterAt(entry.text, kMaxPlainEntryBytes);

@@ -31,6 +31,23 @@ struct PlainLine {
   PlainEntry entry;
 };
 
+// The lines of a plain list's bytes, one at a time: each list is read in one pass, with no
+// line kept that holds no entry. A byte order mark at the start is passed over.
+class PlainLineReader {
+ public:
+  explicit PlainLineReader(std::string_view bytes);
+
+  // Sets line to the next line; false after the last.
+  bool Next(PlainLine& line);
+
+  // How many lines are left at most: room for them can be made at once.
+  [[nodiscard]] std::size_t MostLinesLeft() const;
+
+ private:
+  std::string_view rest_;
+  std::size_t line_ = 0;
+};
+
 // Every line of a plain list's bytes, a byte order mark at the start passed over.
 std::vector<PlainLine> PlainLines(std::string_view bytes);
 

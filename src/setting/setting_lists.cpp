@@ -136,7 +136,8 @@ void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry
   HeldList& list = setting_.table.lists[place];
   // Nearly every list is plain throughout: its entries are taken where they lie, with nothing
   // parsed.
-  if (std::all_of(entries.begin(), entries.end(), [](const PlainEntry& entry) { return IsPlainEntry(entry.text); })) {
+  if (IsPlainEntry(bytes) ||
+      std::all_of(entries.begin(), entries.end(), [](const PlainEntry& entry) { return IsPlainEntry(entry.text); })) {
     std::vector<std::string_view> texts;
     texts.reserve(entries.size());
     for (const PlainEntry& entry : entries) {
