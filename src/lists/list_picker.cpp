@@ -144,18 +144,20 @@ std::uint16_t ListPicker::DrawHeldLine(std::size_t place) {
   return draws_.Draw(DrawKey(Held(place)), held_[place].read.count);
 }
 
-std::optional<DrawnLine> ListPicker::DrawOnly(const ListSource& source, ListReadWatcher* watcher) {
+bool ListPicker::DrawOnly(const ListSource& source, DrawnLine& drawn, ListReadWatcher* watcher) {
   if (source.kind == ListSource::Kind::kHeld) {
     const HeldList& list = held_[source.held];
     if (list.maker || !list.templates.empty()) {
-      return std::nullopt;
+      return false;
     }
-    return DrawnLine{&list.read, DrawHeldLine(source.held)};
+    drawn = {&list.read, DrawHeldLine(source.held)};
+    return true;
   }
   if (lookups_ == Lookups::kReadOnce) {
-    return cache_.Draw(source.built_in, draws_, watcher);
+    drawn = cache_.Draw(source.built_in, draws_, watcher);
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 void ListPicker::Pick(const ListSource& source, Entry& entry, void (*drawn)(const Entry&), ListReadWatcher* watcher) {

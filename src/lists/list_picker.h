@@ -60,10 +60,11 @@ class ListPicker {
   void Pick(const ListSource& source, Entry& entry, void (*drawn)(const Entry&) = nullptr,
             ListReadWatcher* watcher = nullptr);
 
-  // The one draw of a pick of source made now, its entry to be taken later with TakeEntry, so
-  // that a batch of picks waits on memory together; nullopt, and no draw, for a list that is
-  // read afresh, or whose entries draw from other lists or are made, which Pick takes at once.
-  std::optional<DrawnLine> DrawOnly(const ListSource& source, ListReadWatcher* watcher = nullptr);
+  // The one draw of a pick of source made now, into drawn, its entry to be taken later with
+  // TakeEntry, so that a batch of picks waits on memory together; false, and no draw, for a list
+  // that is read afresh, or whose entries draw from other lists or are made, which Pick takes
+  // at once.
+  bool DrawOnly(const ListSource& source, DrawnLine& drawn, ListReadWatcher* watcher = nullptr);
 
   // Every draw of a pick of source made now, in Pick's order: for a held list whose entries
   // draw from others, entry set to the text around their references and drawn to the lines

@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "lists/list_cache.h"
 #include "lists/list_picker.h"
 #include "lists/read_list.h"
+#include "prep/batch_worker.h"
 #include "prep/output.h"
 #include "runtime/clock.h"
 #include "runtime/failure.h"
@@ -22,105 +24,124 @@
 
 namespace {
 
-// Sheets a batch: made first, their picks' lines drawn in order, then their entries fetched
-// together and taken in that order, then formatted. What a sheet draws never depends on the
-// text it draws; a list whose entries draw from others makes its draws at once, and leaves
-// the entries of its references to be taken with the batch's.
-constexpr std::size_t kBatchSheets = 4;
+// Sheets a batch: drawn by the run, their picks' lines noted in order; then, on the worker,
+// their entries fetched ahead and taken in that order, and the sheets formatted. What a sheet
+// draws never depends on the text it draws; a list whose entries draw from others makes its
+// draws at once, and leaves the entries of its references to be taken with the batch's.
+constexpr std::size_t kBatchSheets = 32;
+
+// Batches a run fills in turn: one drawn while the worker finishes the others.
+constexpr std::size_t kSlots = 3;
 
 // The most picks of one sheet: its names, its personality and its extra lines.
 constexpr std::size_t kMostPicks = 3 + kMaxSheetLines;
+constexpr std::size_t kBatchPicks = kBatchSheets * kMostPicks;
 
-// Picks from lists read once, a batch of sheets at a time. Before a list is first read, the
-// sheets made so far go out, so that a list that fails leaves only whole sheets on standard
-// output.
-class PrepSheet final : public SheetMaker, public ListReadWatcher {
+// How many picks ahead of its take an entry's text is asked for; where it lies, twice as far.
+constexpr std::size_t kFetchAhead = 8;
+
+// Apart by this much, what one thread writes never slows what the other reads.
+constexpr std::size_t kCacheLine = 64;
+
+// Asks for the cache lines of what is about to be written, which the worker last had: they
+// come while the sheet before is drawn.
+void ForWriting(const void* start, std::size_t bytes) {
+  const auto* at = static_cast<const char*>(start);
+  for (std::size_t k = 0; k < bytes; k += kCacheLine) {
+    __builtin_prefetch(at + k, 1);
+  }
+}
+
+// One batch of sheets, drawn by the run and finished by the worker.
+struct Batch {
+  std::array<Sheet, kBatchSheets> sheets;
+  std::array<DrawnLine, kBatchPicks> lines;
+  std::array<Entry*, kBatchPicks> into;
+  std::array<DrawnExpansion, kBatchPicks> expansions;
+  std::array<Entry*, kBatchPicks> expanded_into;
+  // The run's counts and the worker's, each on lines of its own.
+  alignas(kCacheLine) std::size_t made;     // sheets begun
+  std::size_t picks;                        // lines drawn
+  std::size_t expanded;                     // picks whose references wait
+  alignas(kCacheLine) std::size_t written;  // sheets formatted
+  std::size_t taken;                        // lines taken
+  std::size_t expansions_taken;             // expansions taken
+};
+
+// Sheets read at a terminal show list text, never its controls.
+void Shown(bool to_terminal, Entry& entry) {
+  if (to_terminal) {
+    entry.length = TerminalSafeText(entry.View(), entry.bytes);
+  }
+}
+
+// What a choice past the table keeps of the sheet before it: its numbers. Every other field
+// it shows is its own, and the worker may still be filling the entries of the one before.
+void KeepNumbers(const Sheet& previous, Sheet& sheet) {
+  sheet.numbers = previous.numbers;
+  sheet.values = previous.values;
+}
+
+// Finishes batches: takes their entries, formats their sheets and keeps them in the output.
+// One thread at a time finishes, the worker's or, when it has none, the run's.
+class BatchFinisher {
  public:
-  PrepSheet(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed)
-      : output_(output),
-        table_(table),
-        run_(run),
-        seed_(seed),
-        lists_(table.lists, run.no_repeats, ListPicker::Lookups::kReadOnce) {}
-
-  void Pick(const ListSource& list, Entry& entry) override {
-    if (const std::optional<DrawnLine> drawn = lists_.DrawOnly(list, this)) {
-      lines_[picks_] = *drawn;
-      into_[picks_++] = &entry;
-      return;
-    }
-    if (lists_.DrawExpansion(list, entry, expansions_[expanded_])) {
-      expanded_into_[expanded_++] = &entry;
-      return;
-    }
-    lists_.Pick(list, entry, nullptr, this);
-    Shown(entry);
-  }
-
-  // The sheet the next MakeSheet makes, formatting the batch first when it is full. A choice
-  // past the table keeps the numbers of the sheet before it, so that one is copied; a row's own
-  // sheet sets every field it shows.
-  Sheet& Next(bool keeps_previous) {
-    if (made_ == kBatchSheets) {
-      Write(kBatchSheets);
-      if (keeps_previous) {
-        sheets_[0] = sheets_[kBatchSheets - 1];
-      }
-      made_ = written_ = picks_ = taken_ = expanded_ = expansions_taken_ = 0;
-    } else if (made_ > 0 && keeps_previous) {
-      sheets_[made_] = sheets_[made_ - 1];
-    }
-    return sheets_[made_++];
-  }
-
-  // Writes out the sheets made.
-  void End() { Write(made_); }
-
-  void BeforeReading() override {
-    Write(made_ == 0 ? 0 : made_ - 1);
-    output_.Flush();
-  }
-
- private:
-  // Sheets read at a terminal show list text, never its controls.
-  void Shown(Entry& entry) const {
-    if (to_terminal_) {
-      entry.length = TerminalSafeText(entry.View(), entry.bytes);
-    }
-  }
+  BatchFinisher(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed, bool to_terminal)
+      : output_(output), table_(table), run_(run), seed_(seed), to_terminal_(to_terminal) {}
 
   // Takes every entry drawn, then formats the sheets up to whole.
-  void Write(std::size_t whole) {
-    Prefetch();
-    for (; taken_ < picks_; ++taken_) {
-      TakeEntry(*lines_[taken_].list, lines_[taken_].line, *into_[taken_]);
-      Shown(*into_[taken_]);
+  void Finish(Batch& batch, std::size_t whole) {
+    PrefetchExpansions(batch);
+    TakeEntries(batch);
+    for (; batch.expansions_taken < batch.expanded; ++batch.expansions_taken) {
+      ListPicker::TakeExpansion(batch.expansions[batch.expansions_taken], *batch.expanded_into[batch.expansions_taken]);
+      Shown(to_terminal_, *batch.expanded_into[batch.expansions_taken]);
     }
-    for (; expansions_taken_ < expanded_; ++expansions_taken_) {
-      ListPicker::TakeExpansion(expansions_[expansions_taken_], *expanded_into_[expansions_taken_]);
-      Shown(*expanded_into_[expansions_taken_]);
-    }
-    for (; written_ < whole; ++written_) {
-      output_.Keep(
-          FormatSheet(*run_.format, table_, sheets_[written_], seed_, ++position_, output_.Room(kMaxSheetBytes)));
+    for (; batch.written < whole; ++batch.written) {
+      output_.Keep(FormatSheet(*run_.format, table_, batch.sheets[batch.written], seed_, ++position_,
+                               output_.Room(kMaxSheetBytes)));
     }
   }
 
-  // Where every entry still to take lies, then its text: the batch waits on memory about twice.
-  void Prefetch() const {
-    const std::span<const DrawnLine> plain(lines_.data() + taken_, picks_ - taken_);
-    const std::span<const DrawnExpansion> expansions(expansions_.data() + expansions_taken_,
-                                                     expanded_ - expansions_taken_);
-    for (const DrawnLine& drawn : plain) {
-      PrefetchEntrySpan(*drawn.list, drawn.line);
+  void Flush() { output_.Flush(); }
+
+ private:
+  // Each entry's text is asked for kFetchAhead picks before it is taken, where it lies twice
+  // as far: the picks wait on memory side by side, not one after another.
+  void TakeEntries(Batch& batch) const {
+    const std::size_t picks = batch.picks;
+    const auto lies = [&batch, picks](std::size_t k) {
+      if (k < picks) {
+        PrefetchEntrySpan(*batch.lines[k].list, batch.lines[k].line);
+      }
+    };
+    const auto text = [&batch, picks](std::size_t k) {
+      if (k < picks) {
+        PrefetchEntry(*batch.lines[k].list, batch.lines[k].line);
+      }
+    };
+    for (std::size_t k = batch.taken; k < batch.taken + 2 * kFetchAhead; ++k) {
+      lies(k);
     }
+    for (std::size_t k = batch.taken; k < batch.taken + kFetchAhead; ++k) {
+      text(k);
+    }
+    for (; batch.taken < picks; ++batch.taken) {
+      lies(batch.taken + 2 * kFetchAhead);
+      text(batch.taken + kFetchAhead);
+      TakeEntry(*batch.lines[batch.taken].list, batch.lines[batch.taken].line, *batch.into[batch.taken]);
+      Shown(to_terminal_, *batch.into[batch.taken]);
+    }
+  }
+
+  // Where every reference's entry still to take lies, then its text.
+  static void PrefetchExpansions(const Batch& batch) {
+    const std::span<const DrawnExpansion> expansions(batch.expansions.data() + batch.expansions_taken,
+                                                     batch.expanded - batch.expansions_taken);
     for (const DrawnExpansion& expansion : expansions) {
       for (std::size_t k = 0; k < expansion.count; ++k) {
         PrefetchEntrySpan(*expansion.lines[k].list, expansion.lines[k].line);
       }
-    }
-    for (const DrawnLine& drawn : plain) {
-      PrefetchEntry(*drawn.list, drawn.line);
     }
     for (const DrawnExpansion& expansion : expansions) {
       for (std::size_t k = 0; k < expansion.count; ++k) {
@@ -133,20 +154,99 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
   const Table& table_;
   const PrepRun& run_;
   std::uint16_t seed_;
+  bool to_terminal_;
   std::uint64_t position_ = 0;
-  ListPicker lists_;
+};
+
+// Picks from lists read once, a batch of sheets at a time, each batch finished by the worker
+// while the next is drawn. Before a list is first read, the sheets made so far go out, so that
+// a list that fails leaves only whole sheets on standard output.
+class PrepSheet final : public SheetMaker, public ListReadWatcher {
+ public:
+  PrepSheet(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed)
+      : lists_(table.lists, run.no_repeats, ListPicker::Lookups::kReadOnce),
+        batches_(std::make_unique<std::array<Batch, kSlots>>()),
+        finisher_(output, table, run, seed, to_terminal_),
+        worker_(FinishHanded, this) {
+    Start(Current());
+  }
+
+  void Pick(const ListSource& list, Entry& entry) override {
+    Batch& batch = Current();
+    if (lists_.DrawOnly(list, batch.lines[batch.picks], this)) {
+      batch.into[batch.picks++] = &entry;
+      return;
+    }
+    if (lists_.DrawExpansion(list, entry, batch.expansions[batch.expanded])) {
+      batch.expanded_into[batch.expanded++] = &entry;
+      return;
+    }
+    lists_.Pick(list, entry, nullptr, this);
+    Shown(to_terminal_, entry);
+  }
+
+  // The sheet the next MakeSheet makes, handing the batch to the worker first when it is full.
+  // A choice past the table keeps the numbers of the sheet before it.
+  Sheet& Next(bool keeps_previous) {
+    Batch* batch = &Current();
+    if (batch->made == kBatchSheets) {
+      const Sheet& last = batch->sheets[kBatchSheets - 1];
+      worker_.Hand(slot_, kBatchSheets, false);
+      slot_ = (slot_ + 1) % kSlots;
+      worker_.Reclaim(slot_);
+      batch = &Current();
+      Start(*batch);
+      // The worker only reads the numbers it formats.
+      if (keeps_previous) {
+        KeepNumbers(last, batch->sheets[0]);
+      }
+    } else if (batch->made > 0 && keeps_previous) {
+      KeepNumbers(batch->sheets[batch->made - 1], batch->sheets[batch->made]);
+    }
+    Sheet& sheet = batch->sheets[batch->made++];
+    if (batch->made < kBatchSheets) {
+      ForWriting(&batch->sheets[batch->made], sizeof(Sheet));
+    }
+    ForWriting(&batch->lines[batch->picks], sizeof(DrawnLine) * kMostPicks);
+    ForWriting(&batch->into[batch->picks], sizeof(Entry*) * kMostPicks);
+    return sheet;
+  }
+
+  // Writes out the sheets made.
+  void End() {
+    worker_.Hand(slot_, Current().made, false);
+    worker_.Drain();
+  }
+
+  void BeforeReading() override {
+    const std::size_t made = Current().made;
+    worker_.Hand(slot_, made == 0 ? 0 : made - 1, true);
+    worker_.Drain();
+  }
+
+ private:
+  static void FinishHanded(void* context, std::size_t slot, std::size_t whole, bool flush) {
+    auto& self = *static_cast<PrepSheet*>(context);
+    self.finisher_.Finish((*self.batches_)[slot], whole);
+    if (flush) {
+      self.finisher_.Flush();
+    }
+  }
+
+  static void Start(Batch& batch) {
+    batch.made = batch.written = batch.picks = batch.taken = batch.expanded = batch.expansions_taken = 0;
+  }
+
+  Batch& Current() { return (*batches_)[slot_]; }
+
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
-  std::array<Sheet, kBatchSheets> sheets_{};
-  std::size_t made_ = 0;     // sheets begun in this batch
-  std::size_t written_ = 0;  // of them, formatted
-  std::array<DrawnLine, kBatchSheets * kMostPicks> lines_{};
-  std::array<Entry*, kBatchSheets * kMostPicks> into_{};
-  std::size_t picks_ = 0;  // lines drawn in this batch
-  std::size_t taken_ = 0;  // of them, taken
-  std::array<DrawnExpansion, kBatchSheets * kMostPicks> expansions_{};
-  std::array<Entry*, kBatchSheets * kMostPicks> expanded_into_{};
-  std::size_t expanded_ = 0;          // picks whose references wait
-  std::size_t expansions_taken_ = 0;  // of them, taken
+  ListPicker lists_;
+  // Zeroed: a choice past the table first of all keeps the numbers of none.
+  std::unique_ptr<std::array<Batch, kSlots>> batches_;
+  std::size_t slot_ = 0;
+  // Each on cache lines of its own: the worker writes them while the run reads what is above.
+  alignas(kCacheLine) BatchFinisher finisher_;
+  alignas(kCacheLine) BatchWorker worker_;  // last: it ends before what it finishes with
 };
 
 }  // namespace

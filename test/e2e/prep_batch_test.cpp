@@ -73,8 +73,9 @@ class PrepBatchTest : public testing::Test {
             "-f",      format,      "-n",        std::to_string(count),       "any"};
   }
 
-  [[nodiscard]] std::string Prep(const std::string& format, std::size_t count) const {
-    const RunResult run = RunBinary(kProgram, dir_.path(), RunOptions{.args = PrepArgs(format, count)});
+  [[nodiscard]] std::string Prep(const std::string& format, std::size_t count, bool one_processor = false) const {
+    const RunResult run =
+        RunBinary(kProgram, dir_.path(), RunOptions{.args = PrepArgs(format, count), .one_processor = one_processor});
     EXPECT_EQ(ExitCode(run), 0) << run.err;
     return run.out;
   }
@@ -107,11 +108,12 @@ std::size_t SheetsIn(const std::string& format, std::string_view out) {
 
 const std::vector<std::string> kFormats = {"text", "json", "csv", "line", "markdown"};
 
-// Every count from 1 to 9, and each side of the batches' multiples that fill the output's list
-// of pieces (4096), against one long run.
+// Every count from 1 to 9, each side of a batch (32 sheets) and of the batches the run fills in
+// turn (3), and of the output's list of pieces (4096), against one long run.
 TEST_F(PrepBatchTest, EveryCountIsThePrefixOfALongerRun) {
   constexpr std::size_t kLong = 4200;
-  const std::vector<std::size_t> counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 4095, 4096, 4097};
+  const std::vector<std::size_t> counts = {1,  2,  3,  4,  5,  6,  7,  8,   9,    15,   16,
+                                           17, 31, 32, 33, 95, 96, 97, 129, 4095, 4096, 4097};
   for (const std::string& format : kFormats) {
     SCOPED_TRACE(format);
     const std::string whole = Prep(format, kLong);
@@ -127,40 +129,55 @@ TEST_F(PrepBatchTest, EveryCountIsThePrefixOfALongerRun) {
   }
 }
 
+// On one processor the run finishes its batches itself, on two a second thread does: the same
+// bytes either way.
+TEST_F(PrepBatchTest, OneProcessorOrTwoMakeTheSameBytes) {
+  for (const std::string& format : kFormats) {
+    SCOPED_TRACE(format);
+    for (const std::size_t count : {1, 97, 3000}) {
+      EXPECT_TRUE(SameBytes(Prep(format, count, true), Prep(format, count))) << count << " sheets";
+    }
+  }
+}
+
 // A break while the sheets go into a pipe: what came out is some number of whole sheets, the
 // very ones a run asked for that many makes.
 TEST_F(PrepBatchTest, ABreakLeavesTheFirstSheetsWhole) {
-  for (const std::string& format : kFormats) {
-    SCOPED_TRACE(format);
-    RunOptions options{.args = PrepArgs(format, 10'000'000)};
-    options.signal_when = [](const std::string& out) { return out.size() >= 300'000; };
-    options.signal_number = SIGTERM;
-    const RunResult broken = RunBinary(kProgram, dir_.path(), options);
-    EXPECT_TRUE(WIFSIGNALED(broken.status) && WTERMSIG(broken.status) == SIGTERM) << DescribeStatus(broken.status);
-    const std::size_t sheets = SheetsIn(format, broken.out);
-    ASSERT_GT(sheets, 0U);
-    EXPECT_TRUE(SameBytes(broken.out, Prep(format, sheets))) << sheets << " sheets";
+  for (const bool one_processor : {false, true}) {
+    for (const std::string& format : kFormats) {
+      SCOPED_TRACE(format + (one_processor ? " on one processor" : ""));
+      RunOptions options{.args = PrepArgs(format, 10'000'000), .one_processor = one_processor};
+      options.signal_when = [](const std::string& out) { return out.size() >= 300'000; };
+      options.signal_number = SIGTERM;
+      const RunResult broken = RunBinary(kProgram, dir_.path(), options);
+      EXPECT_TRUE(WIFSIGNALED(broken.status) && WTERMSIG(broken.status) == SIGTERM) << DescribeStatus(broken.status);
+      const std::size_t sheets = SheetsIn(format, broken.out);
+      ASSERT_GT(sheets, 0U);
+      EXPECT_TRUE(SameBytes(broken.out, Prep(format, sheets))) << sheets << " sheets";
+    }
   }
 }
 
 // A file-size limit inside a sheet: the file keeps every sheet that fits, and only those.
 TEST_F(PrepBatchTest, AFullDiskKeepsEverySheetThatFits) {
   constexpr std::size_t kLimit = std::size_t{64} * 512;
-  for (const std::string& format : kFormats) {
-    SCOPED_TRACE(format);
-    RunOptions options;
-    options.args = {"-c", R"(trap '' XFSZ; ulimit -f 64; exec > out; exec "$0" "$@")", kProgram};
-    const Args prep = PrepArgs(format, 100'000);
-    options.args.insert(options.args.end(), prep.begin(), prep.end());
-    const RunResult full = RunBinary("/bin/sh", dir_.path(), options);
-    EXPECT_EQ(full.err, "folkforge: write error: File too large\n");
-    EXPECT_EQ(ExitCode(full), 1);
-    const std::string written = dir_.Read("out");
-    const std::size_t sheets = SheetsIn(format, written);
-    ASSERT_GT(sheets, 0U);
-    EXPECT_TRUE(SameBytes(written, Prep(format, sheets))) << sheets << " sheets";
-    // One sheet more would not have fitted: none that could be kept was lost.
-    EXPECT_GT(Prep(format, sheets + 1).size(), kLimit);
+  for (const bool one_processor : {false, true}) {
+    for (const std::string& format : kFormats) {
+      SCOPED_TRACE(format + (one_processor ? " on one processor" : ""));
+      RunOptions options{.one_processor = one_processor};
+      options.args = {"-c", R"(trap '' XFSZ; ulimit -f 64; exec > out; exec "$0" "$@")", kProgram};
+      const Args prep = PrepArgs(format, 100'000);
+      options.args.insert(options.args.end(), prep.begin(), prep.end());
+      const RunResult full = RunBinary("/bin/sh", dir_.path(), options);
+      EXPECT_EQ(full.err, "folkforge: write error: File too large\n");
+      EXPECT_EQ(ExitCode(full), 1);
+      const std::string written = dir_.Read("out");
+      const std::size_t sheets = SheetsIn(format, written);
+      ASSERT_GT(sheets, 0U);
+      EXPECT_TRUE(SameBytes(written, Prep(format, sheets))) << sheets << " sheets";
+      // One sheet more would not have fitted: none that could be kept was lost.
+      EXPECT_GT(Prep(format, sheets + 1).size(), kLimit);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,28 @@ ArgumentVector::ArgumentVector(std::vector<std::string> words) : words_(std::mov
   pointers_.push_back(nullptr);
 }
 
+namespace {
+
+// Keeps the calling process to the first processor it may use; async-signal-safe, for a child.
+bool RunOnOneProcessor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return false;
+  }
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      return sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 RunResult RunBinary(const std::string& program, const std::string& dir, const RunOptions& options) {
   int in[2];
   int out[2];
@@ -217,6 +240,9 @@ RunResult RunBinary(const std::string& program, const std::string& dir, const Ru
     if (options.uid >= 0 &&
         (setgid(static_cast<gid_t>(options.uid)) != 0 || setuid(static_cast<uid_t>(options.uid)) != 0)) {
       _exit(125);
+    }
+    if (options.one_processor && !RunOnOneProcessor()) {
+      _exit(124);
     }
     if (chdir(dir.c_str()) != 0) {
       _exit(126);

@@ -167,6 +167,7 @@ struct RunOptions {
   std::map<std::string, std::string> env{};  // added to a minimal environment
   int uid = -1;                              // run as this user and group when set
   std::vector<std::string> args{};           // the program's arguments
+  bool one_processor = false;                // run on one of the processors it may use, alone
   // When set: standard input stays open once the input is in, so the program waits for more,
   // and signal_number is sent the first time this says yes to the output so far.
   std::function<bool(const std::string& out)> signal_when{};
