@@ -12,19 +12,39 @@
 
 #include "lists/list_pick.h"
 
+// "00" to "99", a number's two digits at 2 * number.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 // Appends to a buffer that the caller has sized for a whole sheet.
 class SheetBuffer {
  public:
   // Appends to out from its start.
   explicit SheetBuffer(std::span<char> out) : out_(out) {}
 
-  // Appends text.
+  // Appends text. Most texts of a sheet are short: those go in two fixed-size copies that
+  // overlap, not a call of a copy of any length.
   void Put(std::string_view text) {
-    assert(text.size() <= out_.size() - used_);
-    if (!text.empty()) {  // an empty view may have no data at all
-      std::memcpy(out_.data() + used_, text.data(), text.size());
-      used_ += text.size();
+    const std::size_t size = text.size();
+    assert(size <= out_.size() - used_);
+    char* to = out_.data() + used_;
+    const char* from = text.data();
+    if (size >= 8 && size <= 16) {
+      CopyEnds<8>(to, from, size);
+    } else if (size > 16 && size <= 32) {
+      CopyEnds<16>(to, from, size);
+    } else if (size >= 4 && size < 8) {
+      CopyEnds<4>(to, from, size);
+    } else if (size != 0) {  // an empty view may have no data at all
+      std::memcpy(to, from, size);
     }
+    used_ += size;
   }
 
   // Appends one character.
@@ -43,16 +63,18 @@ class SheetBuffer {
 
   // Appends value in decimal, right-aligned in width with spaces, as the screen writes numbers.
   void Number(std::uint64_t value, std::size_t width = 0) {
+    // Written through a local pointer, the count kept apart: a store of a char may alias
+    // anything, and would have the buffer's own fields read again after each.
+    char* at = out_.data() + used_;
     // Nearly every number on a sheet has one or two digits, which of them at random: both
     // bytes are always stored, without a branch to mispredict, and the second kept or not.
     if (value < 100 && width <= 2) {
       assert(out_.size() - used_ >= 2);
+      const char* pair = kDigitPairs.data() + 2 * value;
       const bool two_digits = value >= 10;
       const bool padded = !two_digits && width == 2;
-      const auto ones = static_cast<char>('0' + value % 10);
-      const char first = two_digits ? static_cast<char>('0' + value / 10) : ' ';
-      out_[used_] = two_digits || padded ? first : ones;
-      out_[used_ + 1] = ones;
+      at[0] = two_digits ? pair[0] : (padded ? ' ' : pair[1]);
+      at[1] = pair[1];
       used_ += two_digits || padded ? 2 : 1;
       return;
     }
@@ -72,6 +94,17 @@ class SheetBuffer {
   [[nodiscard]] std::size_t Used() const { return used_; }
 
  private:
+  // Copies size bytes, at least piece and at most twice that: the first piece and the last.
+  template <std::size_t piece>
+  static void CopyEnds(char* to, const char* from, std::size_t size) {
+    std::array<char, piece> head{};
+    std::array<char, piece> tail{};
+    std::memcpy(head.data(), from, piece);
+    std::memcpy(tail.data(), from + size - piece, piece);
+    std::memcpy(to, head.data(), piece);
+    std::memcpy(to + size - piece, tail.data(), piece);
+  }
+
   std::span<char> out_;
   std::size_t used_ = 0;
 };

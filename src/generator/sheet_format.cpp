@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/terminal_text.h"
@@ -140,12 +142,26 @@ void Json(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed,
 // Text a spreadsheet would run as a formula, and text that is such text after ' marks: both
 // get one ' more, so that a reader takes one off a cell that starts with ' and then either,
 // and has every text back.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+constexpr std::array<bool, 256> kMayStartAFormula = [] {
+  std::array<bool, 256> starts{};
+  for (const char ch : kFormulaStarts) {
+    starts[static_cast<unsigned char>(ch)] = true;
+  }
+  starts['\''] = true;
+  return starts;
+}();
+
 bool StartsLikeAFormula(std::string_view text) {
+  // Nearly every text starts with neither a formula's mark nor a ' before one.
+  if (text.empty() || !kMayStartAFormula[static_cast<unsigned char>(text.front())]) {
+    return false;
+  }
   std::size_t start = 0;
   while (start < text.size() && text[start] == '\'') {
     ++start;
   }
-  return start < text.size() && std::string_view("=+-@\t\r").find(text[start]) != std::string_view::npos;
+  return start < text.size() && kFormulaStarts.find(text[start]) != std::string_view::npos;
 }
 
 // The bytes that make a CSV field quoted.
@@ -157,13 +173,35 @@ constexpr std::array<bool, 256> kCsvQuoted = [] {
   return quoted;
 }();
 
+// True when word holds the byte: a byte of word ^ byte's is zero (exact, borrows only follow one).
+constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighs = 0x8080808080808080U;
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether a field must be quoted: eight bytes a step, nearly every field's bytes none of them.
+bool CsvQuoted(std::string_view text) {
+  std::size_t k = 0;
+  for (; k + sizeof(std::uint64_t) <= text.size(); k += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + k, sizeof word);
+    if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) {
+      return true;
+    }
+  }
+  bool quoted = false;
+  for (; k < text.size(); ++k) {
+    quoted = quoted || kCsvQuoted[static_cast<unsigned char>(text[k])];
+  }
+  return quoted;
+}
+
 // RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are, but for a
 // leading ' before text a spreadsheet would run as a formula.
 void CsvField(Writer& w, std::string_view text) {
-  bool quoted = false;
-  for (const char ch : text) {
-    quoted |= kCsvQuoted[static_cast<unsigned char>(ch)];
-  }
+  const bool quoted = CsvQuoted(text);
   if (quoted) {
     w.Put('"');
   }
@@ -174,12 +212,12 @@ void CsvField(Writer& w, std::string_view text) {
     w.Put(text);
     return;
   }
-  for (const char ch : text) {
-    if (ch == '"') {
-      w.Put('"');
-    }
-    w.Put(ch);
+  // A run up to each quote in one piece, the quote then doubled.
+  for (std::size_t quote = 0; (quote = text.find('"')) != std::string_view::npos; text.remove_prefix(quote + 1)) {
+    w.Put(text.substr(0, quote + 1));
+    w.Put('"');
   }
+  w.Put(text);
   w.Put('"');
 }
 

@@ -90,6 +90,11 @@ void BatchWorker::Reclaim(std::size_t slot) {
   }
 }
 
+bool BatchWorker::Behind(std::size_t slot) const {
+  assert(slot < kMostSlots);
+  return threaded_ && finished_.load() < slot_handed_at_[slot];
+}
+
 void BatchWorker::Drain() {
   if (threaded_) {
     Await(run_sleeps_, run_woken_, [this] { return finished_.load() == handed_.load(std::memory_order_relaxed); });

@@ -41,6 +41,9 @@ class BatchWorker {
   // Waits until every hand-over of slot is finished: the run may fill it again.
   void Reclaim(std::size_t slot);
 
+  // True when Reclaim(slot) would wait now.
+  [[nodiscard]] bool Behind(std::size_t slot) const;
+
   // Waits until everything handed is finished.
   void Drain();
 
@@ -62,18 +65,19 @@ class BatchWorker {
   // Wakes the other side if it sleeps.
   void Wake(const std::atomic<bool>& sleeping, std::condition_variable& woken);
 
-  Finish finish_;
-  void* context_;
+  // What the run writes, then what the worker writes, each on lines of its own; the rest is
+  // set once or taken under the lock.
+  alignas(64) std::atomic<std::uint64_t> handed_{0};
+  std::atomic<bool> run_sleeps_{false};
+  bool threaded_ = false;
   std::array<Request, kMostSlots> waiting_{};               // by request number, round
   std::array<std::uint64_t, kMostSlots> slot_handed_at_{};  // by slot: requests handed by its last
-  bool threaded_ = false;
-  sigset_t run_mask_{};  // the run's thread's signal mask before the worker
-  // Each side writes its own count and reads the other's.
-  alignas(64) std::atomic<std::uint64_t> handed_{0};
   alignas(64) std::atomic<std::uint64_t> finished_{0};
-  alignas(64) std::atomic<bool> ending_{false};
   std::atomic<bool> worker_sleeps_{false};
-  std::atomic<bool> run_sleeps_{false};
+  std::atomic<bool> ending_{false};
+  Finish finish_;
+  void* context_;
+  sigset_t run_mask_{};  // the run's thread's signal mask before the worker
   std::mutex mutex_;
   std::condition_variable worker_woken_;
   std::condition_variable run_woken_;

@@ -89,14 +89,20 @@ class BatchFinisher {
   BatchFinisher(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed, bool to_terminal)
       : output_(output), table_(table), run_(run), seed_(seed), to_terminal_(to_terminal) {}
 
-  // Takes every entry drawn, then formats the sheets up to whole.
-  void Finish(Batch& batch, std::size_t whole) {
+  // Takes every entry drawn and not yet taken. Touches the batch alone: the run's thread may
+  // take a batch's entries while the worker formats another.
+  void Take(Batch& batch) const {
     PrefetchExpansions(batch);
     TakeEntries(batch);
     for (; batch.expansions_taken < batch.expanded; ++batch.expansions_taken) {
       ListPicker::TakeExpansion(batch.expansions[batch.expansions_taken], *batch.expanded_into[batch.expansions_taken]);
       Shown(to_terminal_, *batch.expanded_into[batch.expansions_taken]);
     }
+  }
+
+  // Takes every entry drawn, then formats the sheets up to whole.
+  void Finish(Batch& batch, std::size_t whole) {
+    Take(batch);
     for (; batch.written < whole; ++batch.written) {
       output_.Keep(FormatSheet(*run_.format, table_, batch.sheets[batch.written], seed_, ++position_,
                                output_.Room(kMaxSheetBytes)));
@@ -191,8 +197,14 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     Batch* batch = &Current();
     if (batch->made == kBatchSheets) {
       const Sheet& last = batch->sheets[kBatchSheets - 1];
+      const std::size_t next = (slot_ + 1) % kSlots;
+      // A worker that is behind (a format slow to write) would keep this thread waiting: the
+      // entries are taken here meanwhile.
+      if (worker_.Behind(next)) {
+        finisher_.Take(*batch);
+      }
       worker_.Hand(slot_, kBatchSheets, false);
-      slot_ = (slot_ + 1) % kSlots;
+      slot_ = next;
       worker_.Reclaim(slot_);
       batch = &Current();
       Start(*batch);
