@@ -43,15 +43,6 @@ constexpr std::size_t kFetchAhead = 8;
 // Apart by this much, what one thread writes never slows what the other reads.
 constexpr std::size_t kCacheLine = 64;
 
-// Asks for the cache lines of what is about to be written, which the worker last had: they
-// come while the sheet before is drawn.
-void ForWriting(const void* start, std::size_t bytes) {
-  const auto* at = static_cast<const char*>(start);
-  for (std::size_t k = 0; k < bytes; k += kCacheLine) {
-    __builtin_prefetch(at + k, 1);
-  }
-}
-
 // One batch of sheets, drawn by the run and finished by the worker.
 struct Batch {
   std::array<Sheet, kBatchSheets> sheets;
@@ -215,13 +206,7 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     } else if (batch->made > 0 && keeps_previous) {
       KeepNumbers(batch->sheets[batch->made - 1], batch->sheets[batch->made]);
     }
-    Sheet& sheet = batch->sheets[batch->made++];
-    if (batch->made < kBatchSheets) {
-      ForWriting(&batch->sheets[batch->made], sizeof(Sheet));
-    }
-    ForWriting(&batch->lines[batch->picks], sizeof(DrawnLine) * kMostPicks);
-    ForWriting(&batch->into[batch->picks], sizeof(Entry*) * kMostPicks);
-    return sheet;
+    return batch->sheets[batch->made++];
   }
 
   // Writes out the sheets made.
