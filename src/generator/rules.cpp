@@ -5,10 +5,11 @@
 
 namespace {
 
-std::uint16_t RollDie() { return CheckedAdd(RandomBelow(6), 1); }
+// A draw below n plus one is at most n: these sums never need the check.
+std::uint16_t RollDie() { return static_cast<std::uint16_t>(RandomBelow(6) + 1); }
 
 // Drawn from 1 to n.
-std::uint16_t DrawFromOne(std::uint16_t n) { return CheckedAdd(RandomBelow(n), 1); }
+std::uint16_t DrawFromOne(std::uint16_t n) { return static_cast<std::uint16_t>(RandomBelow(n) + 1); }
 
 }  // namespace
 

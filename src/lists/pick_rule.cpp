@@ -22,5 +22,6 @@ std::uint16_t DrawListLine(std::int16_t count) {
     RandomBelow(0);
     return 0;
   }
-  return CheckedAdd(RandomBelow(ToUnsigned(count)), 1);
+  // A draw below count plus one is at most count: the sum never needs the check.
+  return static_cast<std::uint16_t>(RandomBelow(ToUnsigned(count)) + 1);
 }

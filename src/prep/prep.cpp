@@ -38,7 +38,7 @@ constexpr std::size_t kMostPicks = 3 + kMaxSheetLines;
 constexpr std::size_t kBatchPicks = kBatchSheets * kMostPicks;
 
 // How many picks ahead of its take an entry's text is asked for; where it lies, twice as far.
-constexpr std::size_t kFetchAhead = 8;
+constexpr std::size_t kFetchAhead = 32;
 
 // Apart by this much, what one thread writes never slows what the other reads.
 constexpr std::size_t kCacheLine = 64;
