@@ -29,6 +29,7 @@ PlainLineReader::PlainLineReader(std::string_view bytes) : rest_(bytes) {
   if (rest_.starts_with(kByteOrderMark)) {
     rest_.remove_prefix(kByteOrderMark.size());
   }
+  has_zero_ = std::memchr(rest_.data(), '\0', rest_.size()) != nullptr;
 }
 
 bool PlainLineReader::Next(PlainLine& line) {
@@ -44,7 +45,7 @@ bool PlainLineReader::Next(PlainLine& line) {
     text.remove_suffix(1);
   }
   // What a sheet shows of it; the rest is never drawn.
-  const auto* zero = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+  const auto* zero = has_zero_ ? static_cast<const char*>(std::memchr(text.data(), '\0', text.size())) : nullptr;
   const std::string_view shown =
       text.substr(0, zero == nullptr ? text.size() : static_cast<std::size_t>(zero - text.data()));
   std::size_t first = 0;

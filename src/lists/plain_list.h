@@ -46,6 +46,7 @@ class PlainLineReader {
  private:
   std::string_view rest_;
   std::size_t line_ = 0;
+  bool has_zero_ = false;  // a line may end early at a zero byte: looked for only then
 };
 
 // Every line of a plain list's bytes, a byte order mark at the start passed over.
