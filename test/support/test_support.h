@@ -110,12 +110,12 @@ class TempDir {
 // Writes the fourteen lists, each "3" then "<stem> one", "<stem> two", "<stem> three", CR LF.
 void WriteFixtureLists(const TempDir& dir);
 
-// True in a build under AddressSanitizer, whose shadow memory swamps resident sizes and does not
-// fit under a limit on memory.
-#if defined(__SANITIZE_ADDRESS__)
+// True in a build under AddressSanitizer or ThreadSanitizer, whose shadow memory swamps resident
+// sizes and does not fit under a limit on memory, and whose allocator is their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
