@@ -28,7 +28,8 @@ namespace {
 // their entries fetched ahead and taken in that order, and the sheets formatted. What a sheet
 // draws never depends on the text it draws; a list whose entries draw from others makes its
 // draws at once, and leaves the entries of its references to be taken with the batch's.
-constexpr std::size_t kBatchSheets = 32;
+// Batches of 16 to 256 sheets measured: 128 as fast as 256, with half the memory.
+constexpr std::size_t kBatchSheets = 128;
 
 // Batches a run fills in turn: one drawn while the worker finishes the others.
 constexpr std::size_t kSlots = 3;

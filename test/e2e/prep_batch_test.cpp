@@ -108,12 +108,12 @@ std::size_t SheetsIn(const std::string& format, std::string_view out) {
 
 const std::vector<std::string> kFormats = {"text", "json", "csv", "line", "markdown"};
 
-// Every count from 1 to 9, each side of a batch (32 sheets) and of the batches the run fills in
-// turn (3), and of the output's list of pieces (4096), against one long run.
+// Every count from 1 to 9, each side of a batch (128 sheets) and of the batches the run fills
+// in turn (3), and of the output's list of pieces (4096), against one long run.
 TEST_F(PrepBatchTest, EveryCountIsThePrefixOfALongerRun) {
   constexpr std::size_t kLong = 4200;
-  const std::vector<std::size_t> counts = {1,  2,  3,  4,  5,  6,  7,  8,   9,    15,   16,
-                                           17, 31, 32, 33, 95, 96, 97, 129, 4095, 4096, 4097};
+  const std::vector<std::size_t> counts = {1,  2,   3,   4,   5,   6,   7,   8,    9,    15,  16,
+                                           17, 127, 128, 129, 383, 384, 385, 4095, 4096, 4097};
   for (const std::string& format : kFormats) {
     SCOPED_TRACE(format);
     const std::string whole = Prep(format, kLong);
@@ -134,7 +134,7 @@ TEST_F(PrepBatchTest, EveryCountIsThePrefixOfALongerRun) {
 TEST_F(PrepBatchTest, OneProcessorOrTwoMakeTheSameBytes) {
   for (const std::string& format : kFormats) {
     SCOPED_TRACE(format);
-    for (const std::size_t count : {1, 97, 3000}) {
+    for (const std::size_t count : {1, 385, 3000}) {
       EXPECT_TRUE(SameBytes(Prep(format, count, true), Prep(format, count))) << count << " sheets";
     }
   }
