@@ -264,8 +264,8 @@ void BM_CampaignPickOneAtATime(benchmark::State& state) {
 }
 BENCHMARK(BM_CampaignPickOneAtATime);
 
-// None; each entry's text alone (its span read on the spot); PrefetchEntries: the spans, then the texts.
-enum class Prefetch : std::int64_t { kNone, kEntry, kSpanThenEntry };
+// None; each entry's text alone (its span read on the spot); TakeDrawnEntries: each fetched ahead.
+enum class Prefetch : std::int64_t { kNone, kEntry, kAhead };
 
 // A batch of sheets' picks: every line drawn first, in the order of the picks, then prefetched
 // (args: sheets a batch, and how), then the entries taken in that same order. Items are sheets.
@@ -275,21 +275,27 @@ void BM_CampaignPickBatched(benchmark::State& state) {
   const auto prefetch = static_cast<Prefetch>(state.range(1));
   std::vector<Entry> sheets(batch * kPicksASheet);
   std::vector<DrawnLine> drawn(sheets.size());
+  std::vector<Entry*> into;
+  for (Entry& entry : sheets) {
+    into.push_back(&entry);
+  }
   std::size_t made = 0;
   for ([[maybe_unused]] auto _ : state) {
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       const ReadList& list = CampaignList(made + k / kPicksASheet, k % kPicksASheet);
       drawn[k] = {&list, DrawListLine(list.count)};
     }
-    if (prefetch == Prefetch::kSpanThenEntry) {
-      PrefetchEntries(drawn);
-    } else if (prefetch == Prefetch::kEntry) {
-      for (const DrawnLine& line : drawn) {
-        PrefetchEntry(*line.list, line.line);
+    if (prefetch == Prefetch::kAhead) {
+      TakeDrawnEntries(drawn, into);
+    } else {
+      if (prefetch == Prefetch::kEntry) {
+        for (const DrawnLine& line : drawn) {
+          PrefetchEntry(*line.list, line.line);
+        }
       }
-    }
-    for (std::size_t k = 0; k < drawn.size(); ++k) {
-      TakeEntry(*drawn[k].list, drawn[k].line, sheets[k]);
+      for (std::size_t k = 0; k < drawn.size(); ++k) {
+        TakeEntry(*drawn[k].list, drawn[k].line, sheets[k]);
+      }
     }
     benchmark::DoNotOptimize(sheets.data());
     made += batch;
@@ -300,7 +306,7 @@ BENCHMARK(BM_CampaignPickBatched)
     ->ArgNames({"sheets", "prefetch"})
     ->ArgsProduct({{1, 2, 4, 8, 16, 24, 32, 64},
                    {static_cast<std::int64_t>(Prefetch::kNone), static_cast<std::int64_t>(Prefetch::kEntry),
-                    static_cast<std::int64_t>(Prefetch::kSpanThenEntry)}});
+                    static_cast<std::int64_t>(Prefetch::kAhead)}});
 
 // The console report, keeping the time per iteration of each run for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -185,11 +185,29 @@ void PrefetchEntry(const ReadList& list, std::uint16_t line) {
   }
 }
 
-void PrefetchEntries(std::span<const DrawnLine> lines) {
-  for (const DrawnLine& drawn : lines) {
-    PrefetchEntrySpan(*drawn.list, drawn.line);
+void TakeDrawnEntries(std::span<const DrawnLine> lines, std::span<Entry* const> into) {
+  assert(into.size() >= lines.size());
+  // How many picks ahead of its take an entry's text is asked for: 8, 16 and 32 measured alike.
+  constexpr std::size_t kAhead = 32;
+  const auto lies = [lines](std::size_t k) {
+    if (k < lines.size()) {
+      PrefetchEntrySpan(*lines[k].list, lines[k].line);
+    }
+  };
+  const auto text = [lines](std::size_t k) {
+    if (k < lines.size()) {
+      PrefetchEntry(*lines[k].list, lines[k].line);
+    }
+  };
+  for (std::size_t k = 0; k < 2 * kAhead; ++k) {
+    lies(k);
   }
-  for (const DrawnLine& drawn : lines) {
-    PrefetchEntry(*drawn.list, drawn.line);
+  for (std::size_t k = 0; k < kAhead; ++k) {
+    text(k);
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    lies(k + 2 * kAhead);
+    text(k + kAhead);
+    TakeEntry(*lines[k].list, lines[k].line, *into[k]);
   }
 }

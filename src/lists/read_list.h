@@ -50,10 +50,10 @@ struct DrawnLine {
   std::uint16_t line;
 };
 
-// Prefetches the entries of a batch of drawn lines: where each lies, then each one's text, so
-// that the batch waits on memory about twice, not twice a pick. Batches of 40 to 640 lines (4 to
-// 64 sheets of ten picks) measured alike, 40 best by a few percent.
-void PrefetchEntries(std::span<const DrawnLine> lines);
+// Takes the entry of each of a batch of drawn lines into into[k], in order. Each entry's text is
+// asked for some picks before it is taken, and where it lies twice as far ahead: the picks wait
+// on memory side by side, not one after another. into holds a place for every line.
+void TakeDrawnEntries(std::span<const DrawnLine> lines, std::span<Entry* const> into);
 
 // Asks the processor to fetch where entry line's text lies, ahead of PrefetchEntry: a batch of
 // draws prefetched by this, then by PrefetchEntry, then taken, waits on memory once, not once a pick.

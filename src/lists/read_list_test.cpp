@@ -123,9 +123,14 @@ TEST(ReadListTest, DrawingFirstAndTakingAfterGivesThePicksEntries) {
     for (DrawnLine& line : drawn) {
       line = cache.Draw(ListId::kLastName, draws);
     }
-    PrefetchEntries(drawn);
+    std::vector<Entry> entries(drawn.size());
+    std::vector<Entry*> into;
+    for (Entry& entry : entries) {
+      into.push_back(&entry);
+    }
+    TakeDrawnEntries(drawn, into);
     for (std::size_t k = 0; k < drawn.size(); ++k) {
-      EXPECT_EQ(Taken(*drawn[k].list, drawn[k].line), picked[k]) << "no repeats " << no_repeats << " pick " << k;
+      EXPECT_EQ(entries[k].View(), picked[k]) << "no repeats " << no_repeats << " pick " << k;
     }
   }
   SetListFolders({""});

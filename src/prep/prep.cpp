@@ -38,9 +38,6 @@ constexpr std::size_t kSlots = 3;
 constexpr std::size_t kMostPicks = 3 + kMaxSheetLines;
 constexpr std::size_t kBatchPicks = kBatchSheets * kMostPicks;
 
-// How many picks ahead of its take an entry's text is asked for; where it lies, twice as far.
-constexpr std::size_t kFetchAhead = 32;
-
 // Apart by this much, what one thread writes never slows what the other reads.
 constexpr std::size_t kCacheLine = 64;
 
@@ -104,32 +101,15 @@ class BatchFinisher {
   void Flush() { output_.Flush(); }
 
  private:
-  // Each entry's text is asked for kFetchAhead picks before it is taken, where it lies twice
-  // as far: the picks wait on memory side by side, not one after another.
+  // The plain lists' entries still to take, fetched ahead.
   void TakeEntries(Batch& batch) const {
-    const std::size_t picks = batch.picks;
-    const auto lies = [&batch, picks](std::size_t k) {
-      if (k < picks) {
-        PrefetchEntrySpan(*batch.lines[k].list, batch.lines[k].line);
-      }
-    };
-    const auto text = [&batch, picks](std::size_t k) {
-      if (k < picks) {
-        PrefetchEntry(*batch.lines[k].list, batch.lines[k].line);
-      }
-    };
-    for (std::size_t k = batch.taken; k < batch.taken + 2 * kFetchAhead; ++k) {
-      lies(k);
+    const std::span<const DrawnLine> lines(batch.lines.data() + batch.taken, batch.picks - batch.taken);
+    const std::span<Entry* const> into(batch.into.data() + batch.taken, lines.size());
+    TakeDrawnEntries(lines, into);
+    for (Entry* entry : into) {
+      Shown(to_terminal_, *entry);
     }
-    for (std::size_t k = batch.taken; k < batch.taken + kFetchAhead; ++k) {
-      text(k);
-    }
-    for (; batch.taken < picks; ++batch.taken) {
-      lies(batch.taken + 2 * kFetchAhead);
-      text(batch.taken + kFetchAhead);
-      TakeEntry(*batch.lines[batch.taken].list, batch.lines[batch.taken].line, *batch.into[batch.taken]);
-      Shown(to_terminal_, *batch.into[batch.taken]);
-    }
+    batch.taken = batch.picks;
   }
 
   // Where every reference's entry still to take lies, then its text.
