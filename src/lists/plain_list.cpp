@@ -64,6 +64,16 @@ bool PlainLineReader::Next(PlainLine& line) {
   return true;
 }
 
+bool PlainLineReader::NextEntry(PlainEntry& entry) {
+  for (PlainLine line{}; Next(line);) {
+    if (!line.entry.text.empty()) {
+      entry = line.entry;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::size_t PlainLineReader::MostLinesLeft() const {
   std::size_t lines = rest_.empty() ? 0 : 1;
   for (const char* at = rest_.data();
@@ -88,10 +98,8 @@ std::vector<PlainEntry> PlainEntryLines(std::string_view bytes) {
   PlainLineReader reader(bytes);
   std::vector<PlainEntry> found;
   found.reserve(reader.MostLinesLeft());
-  for (PlainLine line{}; reader.Next(line);) {
-    if (!line.entry.text.empty()) {
-      found.push_back(line.entry);
-    }
+  for (PlainEntry entry{}; reader.NextEntry(entry);) {
+    found.push_back(entry);
   }
   return found;
 }
@@ -100,11 +108,7 @@ PlainList ReadPlainList(std::string_view bytes) {
   PlainList list;
   PlainLineReader reader(bytes);
   list.entries.reserve(std::min(reader.MostLinesLeft(), kMaxPlainEntries));
-  for (PlainLine line{}; reader.Next(line);) {
-    const PlainEntry& entry = line.entry;
-    if (entry.text.empty()) {
-      continue;
-    }
+  for (PlainEntry entry{}; reader.NextEntry(entry);) {
     if (entry.text.size() > kMaxPlainEntryBytes) {
       list.error_line = entry.line;
       list.error_column = entry.column + CharacterAt(entry.text, kMaxPlainEntryBytes);

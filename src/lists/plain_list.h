@@ -40,6 +40,9 @@ class PlainLineReader {
   // Sets line to the next line; false after the last.
   bool Next(PlainLine& line);
 
+  // Sets entry to the next line's that holds one; false after the last.
+  bool NextEntry(PlainEntry& entry);
+
   // How many lines are left at most: room for them can be made at once.
   [[nodiscard]] std::size_t MostLinesLeft() const;
 
