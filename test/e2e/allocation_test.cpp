@@ -2,6 +2,7 @@
 // allocates as often as a run that shows one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,35 @@ struct CountedRun {
   std::string allocations;
 };
 
+// The counting program run in dir, with its allocation report.
+CountedRun RunCountedIn(const TempDir& dir, RunOptions options) {
+  options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
+  CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
+  run.allocations = dir.Read("allocations");
+  return run;
+}
+
 CountedRun RunCounted(const std::string& input) {
   TempDir dir;
   WriteFixtureLists(dir);
   RunOptions options;
   options.input = input;
-  options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
-  CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
-  run.allocations = dir.Read("allocations");
-  return run;
+  return RunCountedIn(dir, options);
+}
+
+// Prep runs of 10 and of 10,000 sheets, in each format, allocate as often.
+void ExpectAsOftenWhateverTheCount(
+    const std::function<CountedRun(const std::string& count, const std::string& format)>& run_prep,
+    const std::vector<std::string>& formats) {
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    const CountedRun few = run_prep("10", format);
+    const CountedRun many = run_prep("10000", format);
+    ASSERT_EQ(ExitCode(few.result), 0) << few.result.err;
+    ASSERT_EQ(ExitCode(many.result), 0) << many.result.err;
+    ASSERT_FALSE(few.allocations.empty()) << "no allocation report was written";
+    EXPECT_EQ(many.allocations, few.allocations);
+  }
 }
 
 std::size_t Sheets(const std::string& transcript) {
@@ -73,24 +94,13 @@ TEST(AllocationTest, PrepRunsAllocateAsOftenWhateverTheCount) {
     WriteFixtureLists(dir);
     RunOptions options;
     options.stdout_path = "/dev/null";
-    options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
     options.args = {"--lists", dir.path(), "--seed", "3", "-f", format, "-n", count};
     for (int choice = 1; choice <= 9; ++choice) {
       options.args.push_back(std::to_string(choice));
     }
-    CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
-    run.allocations = dir.Read("allocations");
-    return run;
+    return RunCountedIn(dir, options);
   };
-  for (const std::string format : {"text", "json", "csv"}) {
-    SCOPED_TRACE(format);
-    const CountedRun few = run_prep("10", format);
-    const CountedRun many = run_prep("10000", format);
-    ASSERT_EQ(ExitCode(few.result), 0) << few.result.err;
-    ASSERT_EQ(ExitCode(many.result), 0) << many.result.err;
-    ASSERT_FALSE(few.allocations.empty()) << "no allocation report was written";
-    EXPECT_EQ(many.allocations, few.allocations);
-  }
+  ExpectAsOftenWhateverTheCount(run_prep, {"text", "json", "csv"});
 }
 
 // A setting's own twelve attributes, each rolled 4d6kh3 (four dice drawn, sorted, three kept):
@@ -115,22 +125,11 @@ TEST(AllocationTest, TwelveKeepDropAttributesAllocateAsOftenWhateverTheCount) {
     dir.Write("first.txt", "Ada\nBran\nCora\n");
     RunOptions options;
     options.stdout_path = "/dev/null";
-    options.env["FOLKFORGE_ALLOCATION_REPORT"] = dir.File("allocations");
     options.args = {"--lists", dir.path(), "--setting", dir.File("folkforge.toml"), "--seed", "3", "-f", format,
                     "-n",      count,      "any"};
-    CountedRun run{RunBinary(kCountingProgram, dir.path(), options), {}};
-    run.allocations = dir.Read("allocations");
-    return run;
+    return RunCountedIn(dir, options);
   };
-  for (const std::string format : {"text", "json", "csv", "line", "markdown"}) {
-    SCOPED_TRACE(format);
-    const CountedRun few = run_prep("10", format);
-    const CountedRun many = run_prep("10000", format);
-    ASSERT_EQ(ExitCode(few.result), 0) << few.result.err;
-    ASSERT_EQ(ExitCode(many.result), 0) << many.result.err;
-    ASSERT_FALSE(few.allocations.empty()) << "no allocation report was written";
-    EXPECT_EQ(many.allocations, few.allocations);
-  }
+  ExpectAsOftenWhateverTheCount(run_prep, {"text", "json", "csv", "line", "markdown"});
 }
 
 TEST(AllocationTest, CountingLeavesTheDialogueAlone) {
