@@ -86,7 +86,7 @@ void BatchWorker::Hand(std::size_t slot, std::size_t whole, bool flush) {
 void BatchWorker::Reclaim(std::size_t slot) {
   assert(slot < kMostSlots);
   if (threaded_) {
-    Await(run_sleeps_, run_woken_, [this, slot] { return finished_.load() >= slot_handed_at_[slot]; });
+    Await(run_sleeps_, run_woken_, [this, slot] { return !Behind(slot); });
   }
 }
 

@@ -12,6 +12,9 @@
 #include <mutex>
 #include <thread>
 
+// Apart by this much, what one thread writes never slows what the other reads.
+inline constexpr std::size_t kCacheLine = 64;
+
 // Finishes handed batches in the order handed, on a thread of its own when there is a
 // processor for it. Breaks reach only the thread that writes, so that one interrupts a write
 // that waits; the run's own thread holds them off until the worker ends.
@@ -67,12 +70,12 @@ class BatchWorker {
 
   // What the run writes, then what the worker writes, each on lines of its own; the rest is
   // set once or taken under the lock.
-  alignas(64) std::atomic<std::uint64_t> handed_{0};
+  alignas(kCacheLine) std::atomic<std::uint64_t> handed_{0};
   std::atomic<bool> run_sleeps_{false};
   bool threaded_ = false;
   std::array<Request, kMostSlots> waiting_{};               // by request number, round
   std::array<std::uint64_t, kMostSlots> slot_handed_at_{};  // by slot: requests handed by its last
-  alignas(64) std::atomic<std::uint64_t> finished_{0};
+  alignas(kCacheLine) std::atomic<std::uint64_t> finished_{0};
   std::atomic<bool> worker_sleeps_{false};
   std::atomic<bool> ending_{false};
   Finish finish_;

@@ -38,9 +38,6 @@ constexpr std::size_t kSlots = 3;
 constexpr std::size_t kMostPicks = 3 + kMaxSheetLines;
 constexpr std::size_t kBatchPicks = kBatchSheets * kMostPicks;
 
-// Apart by this much, what one thread writes never slows what the other reads.
-constexpr std::size_t kCacheLine = 64;
-
 // One batch of sheets, drawn by the run and finished by the worker.
 struct Batch {
   std::array<Sheet, kBatchSheets> sheets;
