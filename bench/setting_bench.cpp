@@ -165,4 +165,25 @@ BENCHMARK(BM_SettingSheet)
     ->ArgsProduct({{static_cast<std::int64_t>(Kind::kKeepDrop), static_cast<std::int64_t>(Kind::kReferences)},
                    {0, 1, 2, 3, 4}});
 
+// The formatting alone of one keep-drop sheet, whose many fields are a campaign sheet's: arg is
+// the format's place. Every position has six digits, as most of a long run's have.
+void BM_SettingFormatOnly(benchmark::State& state) {
+  const Table& table = Folder().Read(Kind::kKeepDrop).table;
+  const SheetFormat& format = SheetFormats()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(std::string(format.word));
+  SetListFolders({FOLKFORGE_SHIPPED_LISTS});
+  SettingSheet maker(table);
+  Sheet sheet{};
+  SeedRandom(1);
+  MakeSheet(table, DrawAnyChoice(table), maker, sheet);
+  std::vector<char> out(kMaxSheetBytes);
+  std::uint64_t position = 100000;
+  for ([[maybe_unused]] auto _ : state) {
+    benchmark::DoNotOptimize(FormatSheet(format, table, sheet, 1, ++position, out));
+    benchmark::ClobberMemory();
+  }
+  SetListFolders({""});
+}
+BENCHMARK(BM_SettingFormatOnly)->ArgName("format")->DenseRange(0, 4);
+
 }  // namespace

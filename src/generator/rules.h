@@ -24,6 +24,9 @@ inline constexpr std::array<std::string_view, kAttributeCount> kAttributeNames{"
 // The most attributes a sheet has: a setting may name its own.
 inline constexpr std::size_t kMaxAttributes = 12;
 
+// The most extra lines a sheet has: with them a sheet still fills no more than one screen.
+inline constexpr std::size_t kMaxSheetLines = 8;
+
 // The generation parameters of one menu choice: a dice count for each attribute and the sizes.
 struct RaceProfile {
   std::array<std::uint16_t, kMaxAttributes> dice;

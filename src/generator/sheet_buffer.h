@@ -78,22 +78,34 @@ class SheetBuffer {
       used_ += two_digits || padded ? 2 : 1;
       return;
     }
-    std::array<char, 20> digits{};
-    std::size_t count = 0;
-    do {
-      digits[digits.size() - 1 - count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    for (std::size_t pad = count; pad < width; ++pad) {
-      Put(' ');
-    }
-    Put(std::string_view(digits.data() + digits.size() - count, count));
+    WideNumber(value, width);
   }
 
   // The bytes appended so far.
   [[nodiscard]] std::size_t Used() const { return used_; }
 
  private:
+  // Number's rarer case, apart so that the common one inlines: written two digits a
+  // division, from the right.
+  void WideNumber(std::uint64_t value, std::size_t width) {
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
+    for (; value >= 100; value /= 100) {
+      count += 2;
+      std::memcpy(digits.data() + digits.size() - count, kDigitPairs.data() + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+      count += 2;
+      std::memcpy(digits.data() + digits.size() - count, kDigitPairs.data() + 2 * value, 2);
+    } else {
+      digits[digits.size() - ++count] = static_cast<char>('0' + value);
+    }
+    for (std::size_t pad = count; pad < width; ++pad) {
+      Put(' ');
+    }
+    Put(std::string_view(digits.data() + digits.size() - count, count));
+  }
+
   // Copies size bytes, at least piece and at most twice that: the first piece and the last.
   template <std::size_t piece>
   static void CopyEnds(char* to, const char* from, std::size_t size) {

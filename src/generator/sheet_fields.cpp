@@ -1,5 +1,7 @@
 #include "generator/sheet_fields.h"
 
+#include <cassert>
+
 #include "generator/sheet.h"
 #include "generator/table.h"
 
@@ -28,49 +30,49 @@ std::vector<SheetField> SheetFields(const Table& table) {
   return fields;
 }
 
-FieldValue ValueOf(const SheetField& field, const Sheet& sheet, std::uint16_t seed, std::uint64_t position) {
-  const CharacterRecord& n = sheet.numbers;
+std::span<const FieldValue> ValuesOf(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                                     SheetValues& values) {
+  assert(table.fields.size() <= values.size());
+  // Straight through in SheetFields' order, with no branch on each field's source: a format
+  // walks the values of every sheet it writes. Debug builds check each against its field.
+  std::size_t k = 0;
+  const auto put = [&](FieldSource source, const FieldValue& value) {
+    assert(table.fields[k].source == source);
+    (void)source;
+    values[k++] = value;
+  };
   const auto number = [](std::uint64_t value) { return FieldValue{FieldValue::Kind::kNumber, value, false, {}}; };
   const auto text = [](std::string_view value) { return FieldValue{FieldValue::Kind::kText, 0, false, value}; };
-  switch (field.source) {
-    case FieldSource::kSeed:
-      return number(seed);
-    case FieldSource::kPosition:
-      return number(position);
-    case FieldSource::kChoice:
-      return number(sheet.choice);
-    case FieldSource::kLastName:
-      return text(sheet.last_name.View());
-    case FieldSource::kFirstName:
-      return text(sheet.first_name.View());
-    case FieldSource::kRace:
-      return text(sheet.race);
-    case FieldSource::kSex:
-      return text(sheet.sex);
-    case FieldSource::kHeightFeet:
-      return number(n.height_feet);
-    case FieldSource::kHeightInches:
-      return number(n.height_inches);
-    case FieldSource::kWeight:
-      return number(n.weight_pounds);
-    case FieldSource::kHitPoints:
-      return number(sheet.hit_points);
-    case FieldSource::kAttribute:
-      return number(n.attributes[field.index]);
-    case FieldSource::kPersonality:
-      return text(sheet.personality.View());
-    case FieldSource::kLine: {
-      const SheetLineValue& line = sheet.lines[field.index];
-      if (!line.shown) {
-        return FieldValue{FieldValue::Kind::kNothing, 0, false, {}};
-      }
-      if (!line.is_number) {
-        return text(line.value.View());
-      }
-      const std::int64_t value = line.number;
-      return FieldValue{
-          FieldValue::Kind::kNumber, static_cast<std::uint64_t>(value < 0 ? -value : value), value < 0, {}};
+  const CharacterRecord& n = sheet.numbers;
+  put(FieldSource::kSeed, number(seed));
+  put(FieldSource::kPosition, number(position));
+  put(FieldSource::kChoice, number(sheet.choice));
+  put(FieldSource::kLastName, text(sheet.last_name.View()));
+  put(FieldSource::kFirstName, text(sheet.first_name.View()));
+  put(FieldSource::kRace, text(sheet.race));
+  put(FieldSource::kSex, text(sheet.sex));
+  put(FieldSource::kHeightFeet, number(n.height_feet));
+  put(FieldSource::kHeightInches, number(n.height_inches));
+  put(FieldSource::kWeight, number(n.weight_pounds));
+  put(FieldSource::kHitPoints, number(sheet.hit_points));
+  for (std::size_t a = 0; a < table.attributes.size(); ++a) {
+    put(FieldSource::kAttribute, number(n.attributes[a]));
+  }
+  put(FieldSource::kPersonality, text(sheet.personality.View()));
+  for (std::size_t line = 0; line < table.lines.size(); ++line) {
+    const SheetLineValue& value = sheet.lines[line];
+    if (!value.shown) {
+      put(FieldSource::kLine, FieldValue{FieldValue::Kind::kNothing, 0, false, {}});
+    } else if (!value.is_number) {
+      put(FieldSource::kLine, text(value.value.View()));
+    } else {
+      const std::int64_t signed_value = value.number;
+      put(FieldSource::kLine, FieldValue{FieldValue::Kind::kNumber,
+                                         static_cast<std::uint64_t>(signed_value < 0 ? -signed_value : signed_value),
+                                         signed_value < 0,
+                                         {}});
     }
   }
-  return number(0);
+  assert(k == table.fields.size());
+  return {values.data(), k};
 }

@@ -2,11 +2,15 @@
 // attributes and extra lines of the run's table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "generator/rules.h"
 
 struct Sheet;
 struct Table;
@@ -49,5 +53,12 @@ struct FieldValue {
 // table's order before the personality, then the extra lines.
 std::vector<SheetField> SheetFields(const Table& table);
 
-// The value of field on sheet, a sheet of a run with seed, at position (1-based) within it.
-FieldValue ValueOf(const SheetField& field, const Sheet& sheet, std::uint16_t seed, std::uint64_t position);
+// Room for the values of every field a table may have: the built-in eleven and the
+// personality, the attributes and the extra lines.
+inline constexpr std::size_t kMaxSheetFields = 12 + kMaxAttributes + kMaxSheetLines;
+using SheetValues = std::array<FieldValue, kMaxSheetFields>;
+
+// The values of table's fields on sheet, in their order: a sheet of a run with seed, at
+// position (1-based) within it. One call a sheet, so that a format's walk calls nothing.
+std::span<const FieldValue> ValuesOf(const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
+                                     SheetValues& values);

@@ -111,8 +111,10 @@ void SignedNumber(Writer& w, const FieldValue& value) {
 template <class Encode>
 void WalkFields(Writer& w, const Table& table, const Sheet& sheet, std::uint16_t seed, std::uint64_t position,
                 Encode encode) {
-  for (std::size_t k = 0; k < table.fields.size(); ++k) {
-    encode(w, k, table.fields[k], ValueOf(table.fields[k], sheet, seed, position));
+  SheetValues room;
+  const std::span<const FieldValue> values = ValuesOf(table, sheet, seed, position, room);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    encode(w, k, table.fields[k], values[k]);
   }
 }
 
@@ -164,15 +166,6 @@ bool StartsLikeAFormula(std::string_view text) {
   return start < text.size() && kFormulaStarts.find(text[start]) != std::string_view::npos;
 }
 
-// The bytes that make a CSV field quoted.
-constexpr std::array<bool, 256> kCsvQuoted = [] {
-  std::array<bool, 256> quoted{};
-  for (const char ch : std::string_view(",\"\r\n")) {
-    quoted[static_cast<unsigned char>(ch)] = true;
-  }
-  return quoted;
-}();
-
 // True when word holds the byte: a byte of word ^ byte's is zero (exact, borrows only follow one).
 constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
   constexpr std::uint64_t kOnes = 0x0101010101010101U;
@@ -181,21 +174,36 @@ constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
   return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
+// A word of text's bytes from k, or of its last bytes when fewer than eight are left, with
+// zeros for the rest: never a byte past its end.
+std::uint64_t WordAt(std::string_view text, std::size_t k) {
+  std::uint64_t word = 0;
+  const std::size_t left = text.size() - k;
+  if (left >= sizeof word) {
+    std::memcpy(&word, text.data() + k, sizeof word);
+  } else if (left >= 4) {
+    // Two halves that overlap: a byte counted twice changes nothing of what is looked for.
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, text.data() + k, sizeof low);
+    std::memcpy(&high, text.data() + text.size() - sizeof high, sizeof high);
+    word = low | (std::uint64_t{high} << 32U);
+  } else if (left > 0) {
+    const auto byte = [&text](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(text[at])}; };
+    word = byte(k) | (byte(k + left / 2) << 8U) | (byte(text.size() - 1) << 16U);
+  }
+  return word;
+}
+
 // Whether a field must be quoted: eight bytes a step, nearly every field's bytes none of them.
 bool CsvQuoted(std::string_view text) {
-  std::size_t k = 0;
-  for (; k + sizeof(std::uint64_t) <= text.size(); k += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + k, sizeof word);
+  for (std::size_t k = 0; k < text.size(); k += sizeof(std::uint64_t)) {
+    const std::uint64_t word = WordAt(text, k);
     if (HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) {
       return true;
     }
   }
-  bool quoted = false;
-  for (; k < text.size(); ++k) {
-    quoted = quoted || kCsvQuoted[static_cast<unsigned char>(text[k])];
-  }
-  return quoted;
+  return false;
 }
 
 // RFC 4180: quoted only when it must be, its quotes doubled; bytes as they are, but for a

@@ -155,6 +155,28 @@ TEST(FormatSheetTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
   EXPECT_EQ(Preamble(Named("json")), "");
 }
 
+// A field is read for those bytes several at a time: each of them is found wherever it stands,
+// in texts shorter and longer than a step, and a text with none stays bare.
+TEST(FormatSheetTest, CsvFindsAByteThatNeedsQuotesWhereverItStands) {
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string bare(length, 'a');
+    const std::string row = Formatted(Named("csv"), SheetWith(bare, "b", bare));
+    EXPECT_TRUE(row.ends_with("," + bare + "\r\n")) << row;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char mark : {',', '"', '\r', '\n'}) {
+        if (mark == '\r' && at == 0) {
+          continue;  // a formula's mark too, the test above's
+        }
+        std::string text = bare;
+        text[at] = mark;
+        const std::string cell = "\"" + (mark == '"' ? text.substr(0, at) + "\"\"" + text.substr(at + 1) : text) + "\"";
+        const std::string quoted = Formatted(Named("csv"), SheetWith(text, "b", text));
+        EXPECT_TRUE(quoted.ends_with("," + cell + "\r\n")) << length << " bytes, at " << at << ": " << quoted;
+      }
+    }
+  }
+}
+
 // A spreadsheet runs a cell that starts with = + - @, a tab or a CR: such text, also after '
 // marks, gets a ' first, inside the quotes when the cell has them; anywhere else those bytes
 // change nothing.

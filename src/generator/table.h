@@ -22,9 +22,6 @@ struct SourcePlace {
   std::size_t column = 0;
 };
 
-// The most extra lines a sheet has: with them a sheet still fills no more than one screen.
-inline constexpr std::size_t kMaxSheetLines = 8;
-
 // Where a roll finds the values it names: the attributes, then the sizes and hit points, then
 // the extra lines.
 inline constexpr std::uint16_t kHeightSlot = kMaxAttributes;
