@@ -128,3 +128,15 @@ PlainList ReadPlainList(std::string_view bytes) {
   }
   return list;
 }
+
+bool PlainEntryTexts(std::string_view bytes, std::vector<std::string_view>& texts) {
+  texts.clear();
+  PlainLineReader reader(bytes);
+  for (PlainEntry entry{}; reader.NextEntry(entry);) {
+    if (entry.text.size() > kMaxPlainEntryBytes || texts.size() == kMaxPlainEntries) {
+      return false;
+    }
+    texts.push_back(entry.text);
+  }
+  return !texts.empty();
+}

@@ -71,3 +71,8 @@ struct PlainList {
 
 // Reads a plain list from its bytes: its entries, or the first line that keeps it from being one.
 PlainList ReadPlainList(std::string_view bytes);
+
+// The texts of a plain list's entries alone, in order, into texts (cleared first), as a run
+// takes them: false, texts then unfinished, when the list is not one a run can use, which
+// ReadPlainList tells of. Room made for one list serves the next.
+bool PlainEntryTexts(std::string_view bytes, std::vector<std::string_view>& texts);

@@ -115,6 +115,12 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
 std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key, const std::string& path,
                                     std::string bytes) {
   std::vector<HeldList>& held = setting_.table.lists;
+  // Nearly every list of a run holds no template mark at all: its entries are taken where they
+  // lie, with neither a line nor a column kept of each.
+  if (!for_the_check_ && IsPlainEntry(bytes) && PlainEntryTexts(bytes, texts_)) {
+    held.push_back({path, {}, ListInBytes(std::move(bytes), texts_), {}, {}, {}, {}});
+    return held.size() - 1;
+  }
   const PlainList plain = ReadPlainList(bytes);
   // --check-lists reports what is wrong in a list, line by line; a run refuses it.
   if (!plain.error.empty() && !for_the_check_ && plain.error_line == 0) {

@@ -55,8 +55,9 @@ class SettingLists {
 
   const SettingValues& values_;
   Setting& setting_;
-  bool for_the_check_;                 // a plain list's own mistakes are left to --check-lists
-  std::string folder_;                 // the setting's, with its '/', or "" for the current folder
-  std::vector<std::string> names_;     // the [lists] names
-  std::vector<Reference> references_;  // every {{name}} read
+  bool for_the_check_;                   // a plain list's own mistakes are left to --check-lists
+  std::string folder_;                   // the setting's, with its '/', or "" for the current folder
+  std::vector<std::string> names_;       // the [lists] names
+  std::vector<Reference> references_;    // every {{name}} read
+  std::vector<std::string_view> texts_;  // a plain list's entries, for as long as it is read
 };
