@@ -28,6 +28,16 @@ RaceProfile ProfileForChoice(const RaceProfile& row_profile, bool drawn, std::si
 }
 
 void RollAttribute(std::uint16_t dice, std::uint16_t& attribute) {
+  // So few dice that neither their sum nor the extra die can pass 16 bits, nearly every
+  // attribute's: drawn in one call, none of the sums checked.
+  constexpr std::uint16_t kFewDice = 1000;
+  if (dice <= kFewDice && attribute <= 0xFFFF - 6 * (kFewDice + 1)) {
+    attribute = static_cast<std::uint16_t>(attribute + SumBelow(6, dice) + dice);
+    if (attribute > 5 * dice) {
+      attribute = static_cast<std::uint16_t>(attribute + RollDie());
+    }
+    return;
+  }
   for (std::uint16_t k = 0; k < dice; ++k) {
     attribute = CheckedAdd(attribute, RollDie());
   }

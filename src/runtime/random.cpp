@@ -46,6 +46,28 @@ std::uint16_t RandomBelow(std::uint16_t n) {
   return n == 0 ? value : static_cast<std::uint16_t>(value % n);
 }
 
+std::uint32_t SumBelow(std::uint16_t n, std::uint16_t count) {
+  std::uint32_t sum = 0;
+  if (count != 0 && state.i == 0 && state.j == 0) {
+    sum = RandomBelow(n);  // the first draw of a run never seeded seeds it
+    --count;
+  }
+  // A store into the table may alias the indices: kept apart, they need no reload after each.
+  std::uint16_t i = state.i;
+  std::uint16_t j = state.j;
+  std::uint16_t* const table = state.table.data();
+  for (; count != 0; --count) {
+    i = i == 0 ? kTableSize - 1 : static_cast<std::uint16_t>(i - 1);
+    j = j == 0 ? kTableSize - 1 : static_cast<std::uint16_t>(j - 1);
+    const auto value = static_cast<std::uint16_t>(table[i] + table[j]);
+    table[i] = value;
+    sum += value % n;
+  }
+  state.i = i;
+  state.j = j;
+  return sum;
+}
+
 std::uint32_t RandomBelowWide(std::uint32_t bound) {
   if (bound <= 0xFFFFU) {
     return RandomBelow(static_cast<std::uint16_t>(bound));

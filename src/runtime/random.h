@@ -11,6 +11,10 @@ void SeedRandom(std::uint16_t seed);
 // Advances the generator; returns 0 to n - 1, or the raw 16-bit word when n is 0.
 std::uint16_t RandomBelow(std::uint16_t n);
 
+// The sum of count draws of RandomBelow(n), n at least 1, made in turn: the same draws as
+// count calls, with the generator held in registers between them.
+std::uint32_t SumBelow(std::uint16_t n, std::uint16_t count);
+
 // A draw of 0 to bound - 1 for a bound of 1 or more that may pass 16 bits: exactly one
 // RandomBelow(bound) when the bound fits in 16 bits, else two raw words, the high one first,
 // combined as (high << 16 | low) % bound.

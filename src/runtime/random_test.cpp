@@ -86,6 +86,25 @@ TEST(RandomTest, AWideDrawIsOneNarrowDrawOrTwoRawWords) {
   }
 }
 
+// A sum of draws is those draws, made in turn, however many and from wherever the indices
+// stand, a run never seeded too; the draw after it is the one after them.
+TEST(RandomTest, ASumOfDrawsIsThoseDrawsOneAfterAnother) {
+  for (const std::uint16_t count : {0, 1, 3, 54, 55, 56, 200}) {
+    for (const bool seeded : {true, false}) {
+      const auto start = [seeded] { seeded ? SeedRandom(4242) : ResetRandom(); };
+      start();
+      int expected = 0;
+      for (const int draw : Draws(count, 6)) {
+        expected += draw;
+      }
+      const int next = RandomBelow(0);
+      start();
+      EXPECT_EQ(SumBelow(6, count), static_cast<std::uint32_t>(expected)) << count << (seeded ? "" : " unseeded");
+      EXPECT_EQ(RandomBelow(0), next) << count << (seeded ? "" : " unseeded");
+    }
+  }
+}
+
 TEST(RandomTest, ClockSeedsAreHourMinutePlusSecondHundredths) {
   EXPECT_EQ(SeedForTime({13, 45, 30, 99}), 11152);
   EXPECT_EQ(SeedForTime({23, 59, 59, 99}), 21150);
