@@ -1,5 +1,5 @@
-// A sheet's twelve attributes rolled as keep/drop dice, beside the bare draws they make: the
-// rolls should cost little more than their draws.
+// A sheet's twelve attributes rolled as keep/drop dice and as a row's plain dice, beside the
+// bare draws they make: the rolls should cost little more than their draws.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "dice/roll.h"
+#include "generator/rules.h"
 #include "runtime/random.h"
 
 namespace {
@@ -61,5 +62,19 @@ void BM_FortyEightDraws(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FortyEightDraws);
+
+// The same 48 draws as a sheet's attributes roll them: twelve of four dice, with the extra die.
+void BM_TwelveAttributesOfFourDice(benchmark::State& state) {
+  SeedRandom(1);
+  std::array<std::uint16_t, kAttributes> sheet{};
+  for ([[maybe_unused]] auto _ : state) {
+    for (std::uint16_t& attribute : sheet) {
+      attribute = 0;
+      RollAttribute(kDicePerRoll, attribute);
+    }
+    benchmark::DoNotOptimize(sheet);
+  }
+}
+BENCHMARK(BM_TwelveAttributesOfFourDice);
 
 }  // namespace
