@@ -26,7 +26,7 @@ void SetNumberEntry(Entry& entry, std::int32_t value) {
 // closed, so a list that fails to open or close leaves the sheet so far above its report.
 class ScreenSheet final : public SheetMaker {
  public:
-  ScreenSheet(const Table& table, ListPicker& picker) : table_(table), picker_(picker) {}
+  ScreenSheet(const Table& table, ListPicker& picker) : SheetMaker(true), table_(table), picker_(picker) {}
 
   void Pick(const ListSource& list, Entry& entry) override { picker_.Pick(list, entry, ShowSheetEntry); }
   void Reached(SheetPoint point, const Sheet& sheet) override { ShowSheetPart(table_, point, sheet); }
@@ -58,7 +58,7 @@ const SexChoice& DrawSex(const Choice& row) {
 
 // The extra lines: a row's own value for each, or for a choice past the table the first row's
 // of the lines drawn for every choice.
-void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& sheet) {
+void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, bool watched, Sheet& sheet) {
   sheet.line_count = table.lines.size();
   for (std::size_t k = 0; k < table.lines.size(); ++k) {
     const RowLine& source = row != nullptr ? row->lines[k] : table.rows.front().lines[k];
@@ -71,7 +71,9 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& 
       continue;
     }
     sheet.line_at = k;
-    maker.Reached(SheetPoint::kBeforeLine, sheet);
+    if (watched) {
+      maker.Reached(SheetPoint::kBeforeLine, sheet);
+    }
     if (table.lines[k].is_roll) {
       value.number = RollValue(*source.roll, sheet.values);
       sheet.values[kFirstLineSlot + k] = value.number;
@@ -79,7 +81,9 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& 
     } else {
       maker.Pick(source.list, value.value);
     }
-    maker.Reached(SheetPoint::kAfterLine, sheet);
+    if (watched) {
+      maker.Reached(SheetPoint::kAfterLine, sheet);
+    }
   }
 }
 
@@ -87,6 +91,14 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& 
 
 void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& sheet) {
   const Choice* row = FindChoice(table, choice);
+  // Asked once a sheet: a maker that only draws, as prep mode's does, would pay a call at
+  // each of some twenty points for nothing.
+  const bool watched = maker.Watches();
+  const auto reached = [&](SheetPoint point) {
+    if (watched) {
+      maker.Reached(point, sheet);
+    }
+  };
   sheet.choice = choice;
   sheet.named = row != nullptr;
   sheet.last_name.length = 0;
@@ -100,25 +112,25 @@ void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& 
     sheet.sex = sex.sex;
     first_names = &sex.first_names;
   }
-  maker.Reached(SheetPoint::kStart, sheet);
+  reached(SheetPoint::kStart);
   if (row != nullptr) {
     maker.Pick(row->last_names, sheet.last_name);
-    maker.Reached(SheetPoint::kBetweenNames, sheet);
+    reached(SheetPoint::kBetweenNames);
     maker.Pick(*first_names, sheet.first_name);
   }
-  maker.Reached(SheetPoint::kBeforeNumbers, sheet);
+  reached(SheetPoint::kBeforeNumbers);
   if (row != nullptr) {
     // For a drawn row the profile's own draws come here, after the names.
     RollCharacter(table, *row, sheet.numbers, sheet.values);
   }
-  maker.Reached(SheetPoint::kAfterNumbers, sheet);
+  reached(SheetPoint::kAfterNumbers);
   sheet.hit_points = RollSheetHitPoints(row, sheet.numbers, sheet.values);
   sheet.values[kHitPointsSlot] = sheet.hit_points;
-  maker.Reached(SheetPoint::kBeforePersonality, sheet);
+  reached(SheetPoint::kBeforePersonality);
   maker.Pick(row != nullptr ? row->personality : LookedUp(ListId::kPersonality), sheet.personality);
-  maker.Reached(SheetPoint::kAfterPersonality, sheet);
-  MakeLines(table, row, maker, sheet);
-  maker.Reached(SheetPoint::kEnd, sheet);
+  reached(SheetPoint::kAfterPersonality);
+  MakeLines(table, row, maker, watched, sheet);
+  reached(SheetPoint::kEnd);
 }
 
 void PrintCharacterSheet(const Table& table, MenuChoice choice, ListPicker& picker, Sheet& sheet) {

@@ -62,12 +62,20 @@ class SheetMaker {
   // Draws one entry of the list: the one draw of a pick.
   virtual void Pick(const ListSource& list, Entry& entry) = 0;
 
-  // The sheet as far as it goes at point.
+  // The sheet as far as it goes at point; called only for a maker that watches.
   virtual void Reached(SheetPoint /*point*/, const Sheet& /*sheet*/) {}
 
+  // Whether Reached is called at all: a maker that only draws is called at no point.
+  [[nodiscard]] bool Watches() const { return watches_; }
+
  protected:
+  // A maker that watches the sheet being made, such as the screen.
+  explicit SheetMaker(bool watches) : watches_(watches) {}
   SheetMaker(SheetMaker&&) = default;
   SheetMaker& operator=(SheetMaker&&) = default;
+
+ private:
+  bool watches_ = false;
 };
 
 // Makes the sheet for a choice of table over the previous one: every draw of it, in the one
