@@ -115,6 +115,9 @@ class SettingFolder {
     return setting;
   }
 
+  // Where the folder's file of that name is.
+  [[nodiscard]] std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
  private:
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ / name, std::ios::binary) << bytes;
@@ -128,6 +131,17 @@ SettingFolder& Folder() {
   static SettingFolder folder;
   return folder;
 }
+
+// A setting read whole, as a run starts: its four lists of 32,767 entries read and indexed.
+void BM_ReadSetting(benchmark::State& state) {
+  Folder().Read(Kind::kKeepDrop);  // the files written before the timing
+  const std::string toml = Folder().Path("keep-drop.toml");
+  for ([[maybe_unused]] auto _ : state) {
+    Setting setting;
+    benchmark::DoNotOptimize(ReadSetting(toml, setting));
+  }
+}
+BENCHMARK(BM_ReadSetting)->Unit(benchmark::kMillisecond);
 
 // Every pick from lists read once, as a prep run's; a list's entry taken at once.
 class SettingSheet final : public SheetMaker {

@@ -129,7 +129,9 @@ PlainList ReadPlainList(std::string_view bytes) {
   return list;
 }
 
-bool PlainEntryTexts(std::string_view bytes, std::vector<std::string_view>& texts) {
+// Every call within inlined: an entry handed back through memory a piece at a time and read
+// as a whole would wait on the stores at every line.
+[[gnu::flatten]] bool PlainEntryTexts(std::string_view bytes, std::vector<std::string_view>& texts) {
   texts.clear();
   PlainLineReader reader(bytes);
   for (PlainEntry entry{}; reader.NextEntry(entry);) {
