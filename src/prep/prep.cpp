@@ -174,6 +174,7 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
       }
       worker_.Hand(slot_, kBatchSheets, false);
       slot_ = next;
+      current_ = &(*batches_)[slot_];
       worker_.Reclaim(slot_);
       batch = &Current();
       Start(*batch);
@@ -212,13 +213,14 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     batch.made = batch.written = batch.picks = batch.taken = batch.expanded = batch.expansions_taken = 0;
   }
 
-  Batch& Current() { return (*batches_)[slot_]; }
+  Batch& Current() { return *current_; }
 
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
   ListPicker lists_;
   // Zeroed: a choice past the table first of all keeps the numbers of none.
   std::unique_ptr<std::array<Batch, kSlots>> batches_;
   std::size_t slot_ = 0;
+  Batch* current_ = &(*batches_)[0];  // the batch in slot_, for every pick to find at once
   // Each on cache lines of its own: the worker writes them while the run reads what is above.
   alignas(kCacheLine) BatchFinisher finisher_;
   alignas(kCacheLine) BatchWorker worker_;  // last: it ends before what it finishes with
