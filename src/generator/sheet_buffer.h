@@ -70,12 +70,14 @@ class SheetBuffer {
     // bytes are always stored, without a branch to mispredict, and the second kept or not.
     if (value < 100 && width <= 2) {
       assert(out_.size() - used_ >= 2);
+      // An index and a count, not a choice of byte or of count, which GCC makes a branch.
       const char* pair = kDigitPairs.data() + 2 * value;
-      const bool two_digits = value >= 10;
-      const bool padded = !two_digits && width == 2;
-      at[0] = two_digits ? pair[0] : (padded ? ' ' : pair[1]);
+      const std::size_t one_digit = value < 10 ? 1 : 0;
+      const bool padded = one_digit != 0 && width == 2;
+      const char lead = pair[one_digit];
+      at[0] = padded ? ' ' : lead;
       at[1] = pair[1];
-      used_ += two_digits || padded ? 2 : 1;
+      used_ += 2 - (padded ? 0 : one_digit);
       return;
     }
     WideNumber(value, width);
