@@ -2,8 +2,9 @@
 # Prep mode on a campaign-size setting (bench/campaign_setting.sh: three rows, twelve plain
 # lists of 32,767 entries, eight extra lines) beside cat on the same bytes: 200,000 sheets of
 # CHOICE any, written to /dev/null and to a file, then that file copied by cat; for each the
-# median of several runs taken in turn of the wall time and the CPU time (user + system), and
-# the peak resident size of one more run, by /usr/bin/time.
+# median of several runs taken in turn of the wall time and the CPU time (user + system), each
+# ratio the median of the runs' own beside cat's run after them, and the peak resident size of
+# one more run, by /usr/bin/time.
 #
 # Usage: bench/campaign_speed.sh [PROGRAM [LISTS]]
 #   RUNS=n sets the number of runs (default 7); FORMAT="text csv" times those formats instead
@@ -47,6 +48,18 @@ column() {
   printf '%s\n' "$@" | awk -v n="$n" '{ print n == 1 ? $1 : $2 + $3 }' | median
 }
 
+# The median, over the runs, of column n of each run of the array named first beside the same
+# column of cat's run made just after it: a paired ratio, which a minute of a busy machine
+# slows on both sides.
+paired() {
+  local n=$1
+  local -n runs_of=$2
+  local k
+  for ((k = 0; k < ${#runs_of[@]}; ++k)); do
+    printf '%s %s\n' "${runs_of[k]}" "${copy[k]}"
+  done | awk -v n="$n" '{ print n == 1 ? $1 / $4 : ($2 + $3) / ($5 + $6) }' | median
+}
+
 # Seconds of wall and CPU time for prep mode to /dev/null, to a file, and for cat; then each of
 # the four beside cat's, and the peak of a run to /dev/null.
 printf '%-9s %10s %8s %8s %8s %8s %8s %8s %6s %6s %6s %6s %9s\n' format bytes null-wall null-cpu file-wall \
@@ -73,9 +86,10 @@ for format in $formats; do
   awk -v format="$format" -v bytes="$(stat -c %s "$work/file1")" \
     -v nw="$(column 1 "${null[@]}")" -v nc="$(column 2 "${null[@]}")" \
     -v fw="$(column 1 "${file[@]}")" -v fc="$(column 2 "${file[@]}")" -v peak="$peak" \
-    -v cw="$(column 1 "${copy[@]}")" -v cc="$(column 2 "${copy[@]}")" 'BEGIN {
+    -v cw="$(column 1 "${copy[@]}")" -v cc="$(column 2 "${copy[@]}")" \
+    -v xnw="$(paired 1 null)" -v xnc="$(paired 2 null)" -v xfw="$(paired 1 file)" -v xfc="$(paired 2 file)" 'BEGIN {
     printf "%-9s %10d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f %6.1f %6.1f %6.1f %5.1f MiB\n", format, bytes,
-      nw, nc, fw, fc, cw, cc, nw / cw, nc / cc, fw / cw, fc / cc, peak / 1024
+      nw, nc, fw, fc, cw, cc, xnw, xnc, xfw, xfc, peak / 1024
   }'
 done
-echo "(${KIND:-campaign}: $sheets sheets, median of $runs runs, $(nproc) cores)"
+echo "(${KIND:-campaign}: $sheets sheets, median of $runs paired runs, $(nproc) cores)"
