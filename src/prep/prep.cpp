@@ -138,11 +138,13 @@ class BatchFinisher {
 // a list that fails leaves only whole sheets on standard output.
 class PrepSheet final : public SheetMaker, public ListReadWatcher {
  public:
-  PrepSheet(PrepOutput& output, const Table& table, const PrepRun& run, std::uint16_t seed)
+  // Keeps the format's preamble first; the worker starts on the first batch handed to it.
+  PrepSheet(const Table& table, const PrepRun& run, std::uint16_t seed)
       : lists_(table.lists, run.no_repeats, ListPicker::Lookups::kReadOnce),
         batches_(std::make_unique<std::array<Batch, kSlots>>()),
-        finisher_(output, table, run, seed, to_terminal_),
+        finisher_(output_, table, run, seed, to_terminal_),
         worker_(FinishHanded, this) {
+    output_.Keep(FormatPreamble(*run.format, table, seed, output_.Room(kMaxSheetBytes)));
     Start(Current());
   }
 
@@ -188,10 +190,11 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     return batch->sheets[batch->made++];
   }
 
-  // Writes out the sheets made.
+  // Writes out the sheets made, and ends standard output.
   void End() {
     worker_.Hand(slot_, Current().made, false);
     worker_.Drain();
+    output_.Finish();
   }
 
   void BeforeReading() override {
@@ -222,6 +225,9 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
   std::size_t slot_ = 0;
   Batch* current_ = &(*batches_)[0];  // the batch in slot_, for every pick to find at once
   // Each on cache lines of its own: the worker writes them while the run reads what is above.
+  // The output too: the worker keeps every sheet in it, and beside the run's own variables on
+  // the stack it cost a CSV run a fifth of its time.
+  alignas(kCacheLine) PrepOutput output_;
   alignas(kCacheLine) BatchFinisher finisher_;
   alignas(kCacheLine) BatchWorker worker_;  // last: it ends before what it finishes with
 };
@@ -237,9 +243,7 @@ int RunPrep(const Table& table, const PrepRun& run) {
   // Not the clock: runs started together would share its seed.
   const std::uint16_t seed = run.seed ? *run.seed : SystemRandomSeed().value_or(SeedForTime(ReadTimeOfDay()));
   SeedRandom(seed);
-  PrepOutput output;
-  output.Keep(FormatPreamble(*run.format, table, seed, output.Room(kMaxSheetBytes)));
-  PrepSheet maker(output, table, run, seed);
+  PrepSheet maker(table, run, seed);
   for (const MenuChoice choice : run.choices) {
     for (std::uint32_t k = 0; k < run.count; ++k) {
       // any's draw comes first, from the same generator, so the seed makes the crowd again.
@@ -248,6 +252,5 @@ int RunPrep(const Table& table, const PrepRun& run) {
     }
   }
   maker.End();
-  output.Finish();
   return EXIT_SUCCESS;
 }
