@@ -223,7 +223,7 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
   // Zeroed: a choice past the table first of all keeps the numbers of none.
   std::unique_ptr<std::array<Batch, kSlots>> batches_;
   std::size_t slot_ = 0;
-  Batch* current_ = &(*batches_)[0];  // the batch in slot_, for every pick to find at once
+  Batch* current_ = batches_->data();  // the batch in slot_, for every pick to find at once
   // Each on cache lines of its own: the worker writes them while the run reads what is above.
   // The output too: the worker keeps every sheet in it, and beside the run's own variables on
   // the stack it cost a CSV run a fifth of its time.
