@@ -304,7 +304,7 @@ void BM_CampaignPickBatched(benchmark::State& state) {
 }
 BENCHMARK(BM_CampaignPickBatched)
     ->ArgNames({"sheets", "prefetch"})
-    ->ArgsProduct({{1, 2, 4, 8, 16, 24, 32, 64},
+    ->ArgsProduct({{1, 2, 4, 8, 16, 24, 32, 64, 128},
                    {static_cast<std::int64_t>(Prefetch::kNone), static_cast<std::int64_t>(Prefetch::kEntry),
                     static_cast<std::int64_t>(Prefetch::kAhead)}});
 

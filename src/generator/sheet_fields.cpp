@@ -36,9 +36,10 @@ std::span<const FieldValue> ValuesOf(const Table& table, const Sheet& sheet, std
   // Straight through in SheetFields' order, with no branch on each field's source: a format
   // walks the values of every sheet it writes. Debug builds check each against its field.
   std::size_t k = 0;
-  const auto put = [&](FieldSource source, const FieldValue& value) {
-    assert(table.fields[k].source == source);
+  const auto put = [&](FieldSource source, const FieldValue& value, std::size_t index = 0) {
+    assert(table.fields[k].source == source && table.fields[k].index == index);
     (void)source;
+    (void)index;
     values[k++] = value;
   };
   const auto number = [](std::uint64_t value) { return FieldValue{FieldValue::Kind::kNumber, value, false, {}}; };
@@ -56,21 +57,23 @@ std::span<const FieldValue> ValuesOf(const Table& table, const Sheet& sheet, std
   put(FieldSource::kWeight, number(n.weight_pounds));
   put(FieldSource::kHitPoints, number(sheet.hit_points));
   for (std::size_t a = 0; a < table.attributes.size(); ++a) {
-    put(FieldSource::kAttribute, number(n.attributes[a]));
+    put(FieldSource::kAttribute, number(n.attributes[a]), a);
   }
   put(FieldSource::kPersonality, text(sheet.personality.View()));
   for (std::size_t line = 0; line < table.lines.size(); ++line) {
     const SheetLineValue& value = sheet.lines[line];
     if (!value.shown) {
-      put(FieldSource::kLine, FieldValue{FieldValue::Kind::kNothing, 0, false, {}});
+      put(FieldSource::kLine, FieldValue{FieldValue::Kind::kNothing, 0, false, {}}, line);
     } else if (!value.is_number) {
-      put(FieldSource::kLine, text(value.value.View()));
+      put(FieldSource::kLine, text(value.value.View()), line);
     } else {
       const std::int64_t signed_value = value.number;
-      put(FieldSource::kLine, FieldValue{FieldValue::Kind::kNumber,
-                                         static_cast<std::uint64_t>(signed_value < 0 ? -signed_value : signed_value),
-                                         signed_value < 0,
-                                         {}});
+      put(FieldSource::kLine,
+          FieldValue{FieldValue::Kind::kNumber,
+                     static_cast<std::uint64_t>(signed_value < 0 ? -signed_value : signed_value),
+                     signed_value < 0,
+                     {}},
+          line);
     }
   }
   assert(k == table.fields.size());
