@@ -75,6 +75,41 @@ TEST(PlainListTest, AListThatCannotBeUsedSaysWhere) {
   }
 }
 
+// A run reads a list's entry texts alone, one list after another in the same room: the same
+// texts as the whole reading, and no texts where the whole reading finds the list unusable.
+TEST(PlainListTest, ARunsTextsAreTheWholeReadingsOrNone) {
+  using namespace std::string_literals;
+  std::string many;
+  for (std::size_t k = 0; k <= kMaxPlainEntries; ++k) {
+    many += "e\n";
+  }
+  const std::string longest(kMaxPlainEntryBytes, 'x');
+  const std::string cases[] = {
+      "Ashwood\r\nBrenner\r\nCalloway",
+      "\xEF\xBB\xBF# names\n\n  Ashwood \n\t Brenner\n#\nCalloway\n",
+      "Eve\0Hidden\n\0x\nAda\n"s,
+      "  " + longest + "  \n",
+      many.substr(2),
+      "fine\n" + longest + "y\n",
+      many,
+      "",
+      "# only\n  # comments\n",
+  };
+  std::vector<std::string_view> texts{"left from a list before"};
+  for (const std::string& bytes : cases) {
+    const PlainList whole = ReadPlainList(bytes);
+    const bool usable = PlainEntryTexts(bytes, texts);
+    EXPECT_EQ(usable, whole.error.empty()) << bytes.substr(0, 40);
+    if (usable) {
+      std::vector<std::string_view> expected;
+      for (const PlainEntry& entry : whole.entries) {
+        expected.push_back(entry.text);
+      }
+      EXPECT_EQ(texts, expected) << bytes.substr(0, 40);
+    }
+  }
+}
+
 // The column of a long entry is the character that holds its first byte too many, however
 // many bytes each character before it takes.
 TEST(PlainListTest, TheColumnOfALongEntryCountsCharacters) {
