@@ -92,6 +92,26 @@ TEST(RollAttributeTest, NoDiceRollNothing) {
   EXPECT_EQ(RandomBelow(6) + 1, first_die);
 }
 
+// Few dice from a low start are summed in one call, others die by die with each sum checked:
+// on either side of the change every die counts, the extra one by the same rule, and the
+// draw after them is the same.
+TEST(RollAttributeTest, ManyDiceOrAHighStartAddUpAsFewDo) {
+  const struct {
+    std::uint16_t dice;
+    std::uint16_t start;
+  } cases[] = {{1000, 0}, {1001, 0}, {3, 59529}, {3, 59530}, {8000, 5}};
+  for (const auto& c : cases) {
+    const std::vector<int> dice = DiceAfterSeed(7, c.dice + 2);
+    const int sum = std::accumulate(dice.begin(), dice.begin() + c.dice, 0);
+    const bool extra = c.start + sum > 5 * c.dice;
+    SeedRandom(7);
+    std::uint16_t attribute = c.start;
+    RollAttribute(c.dice, attribute);
+    EXPECT_EQ(attribute, c.start + sum + (extra ? dice[c.dice] : 0)) << c.dice << " from " << c.start;
+    EXPECT_EQ(RandomBelow(6) + 1, dice[c.dice + (extra ? 1 : 0)]) << c.dice << " from " << c.start;
+  }
+}
+
 TEST(GenerateCharacterTest, TheBonusComesAfterTheExtraDieTest) {
   // Three dice making 15 give no extra die; the Elf's +1 then makes 16 without one.
   const std::uint16_t seed = SeedWithFirstDice(3, 15);
