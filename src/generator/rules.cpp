@@ -70,7 +70,10 @@ std::uint16_t RollHitPoints(std::uint16_t pe) {
 }
 
 std::uint16_t WithBonus(std::uint16_t value, std::int16_t bonus) {
-  if (bonus >= 0) {
+  if (bonus == 0) {
+    return value;  // nearly every attribute's: nothing to check
+  }
+  if (bonus > 0) {
     return CheckedAdd(value, static_cast<std::uint16_t>(bonus));
   }
   return CheckedSub(value, static_cast<std::uint16_t>(-bonus));
