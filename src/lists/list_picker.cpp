@@ -94,9 +94,8 @@ bool CanDefer(const HeldList& list, std::span<const HeldList> held) {
       if (reference.kind != ReferenceKind::kList) {
         continue;
       }
-      const auto found = std::find_if(held.begin(), held.end(),
-                                      [&reference](const HeldList& other) { return other.name == reference.text; });
-      if (found == held.end() || !IsPlainList(*found) || ++lists > DrawnExpansion::kMostReferences) {
+      const std::optional<std::size_t> place = NamedPlace(held, reference.text);
+      if (!place || !IsPlainList(held[*place]) || ++lists > DrawnExpansion::kMostReferences) {
         return false;
       }
     }
