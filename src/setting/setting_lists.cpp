@@ -115,9 +115,10 @@ ListSource SettingLists::List(const toml::node& node, std::string_view key) {
 std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key, const std::string& path,
                                     std::string bytes) {
   std::vector<HeldList>& held = setting_.table.lists;
-  // Nearly every list of a run holds no template mark at all: its entries are taken where they
-  // lie, with neither a line nor a column kept of each.
-  if (!for_the_check_ && IsPlainEntry(bytes) && PlainEntryTexts(bytes, texts_)) {
+  // Nearly every list holds no template mark at all. A run's entries are then taken where
+  // they lie, with neither a line nor a column kept of each.
+  const bool no_marks = IsPlainEntry(bytes);
+  if (!for_the_check_ && no_marks && PlainEntryTexts(bytes, texts_)) {
     held.push_back({path, {}, ListInBytes(std::move(bytes), texts_), {}, {}, {}, {}});
     return held.size() - 1;
   }
@@ -134,22 +135,22 @@ std::size_t SettingLists::ReadPlain(const toml::node& node, std::string_view key
   }
   held.push_back({path, {}, {}, {}, {}, {}, {}});
   const std::size_t place = held.size() - 1;
-  ReadTemplates(place, plain.entries, std::move(bytes));
+  ReadTemplates(place, plain.entries, no_marks, std::move(bytes));
   return place;
 }
 
-void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, std::string&& bytes) {
+void SettingLists::ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, bool no_marks,
+                                 std::string&& bytes) {
   HeldList& list = setting_.table.lists[place];
-  // Nearly every list is plain throughout: its entries are taken where they lie, with nothing
-  // parsed.
-  if (IsPlainEntry(bytes) ||
+  // A list plain throughout (a mark, if any, where no entry reads it): its entries are taken where
+  // they lie, with nothing parsed.
+  if (no_marks ||
       std::all_of(entries.begin(), entries.end(), [](const PlainEntry& entry) { return IsPlainEntry(entry.text); })) {
-    std::vector<std::string_view> texts;
-    texts.reserve(entries.size());
+    texts_.clear();
     for (const PlainEntry& entry : entries) {
-      texts.push_back(entry.text.substr(0, kMaxPlainEntryBytes));
+      texts_.push_back(entry.text.substr(0, kMaxPlainEntryBytes));
     }
-    list.read = ListInBytes(std::move(bytes), texts);
+    list.read = ListInBytes(std::move(bytes), texts_);
     return;
   }
   std::vector<std::string_view> views;

@@ -40,8 +40,9 @@ class SettingLists {
   // A plain list at path, read for node's key.
   std::size_t ReadPlain(const toml::node& node, std::string_view key, const std::string& path, std::string bytes);
 
-  // The entries' templates, weights and rolls of the plain list at place.
-  void ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, std::string&& bytes);
+  // The entries' templates, weights and rolls of the plain list at place; no_marks when its
+  // bytes hold no template mark at all.
+  void ReadTemplates(std::size_t place, const std::vector<PlainEntry>& entries, bool no_marks, std::string&& bytes);
 
   // A list of names made from the examples of a plain list.
   ListSource MadeFrom(const toml::node& node, std::string_view key);
@@ -59,5 +60,5 @@ class SettingLists {
   std::string folder_;                   // the setting's, with its '/', or "" for the current folder
   std::vector<std::string> names_;       // the [lists] names
   std::vector<Reference> references_;    // every {{name}} read
-  std::vector<std::string_view> texts_;  // a plain list's entries, for as long as it is read
+  std::vector<std::string_view> texts_;  // a plain list's entry texts, while it is read
 };
