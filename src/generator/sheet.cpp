@@ -56,9 +56,17 @@ const SexChoice& DrawSex(const Choice& row) {
   return row.sexes.front();  // not reached: the draw is below the sum
 }
 
+// The sheet so far at point, for a maker that watches; prep mode's, which only draws, is
+// called at none of the points.
+void Reach(SheetMaker& maker, SheetPoint point, const Sheet& sheet) {
+  if (maker.Watches()) {
+    maker.Reached(point, sheet);
+  }
+}
+
 // The extra lines: a row's own value for each, or for a choice past the table the first row's
 // of the lines drawn for every choice.
-void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, bool watched, Sheet& sheet) {
+void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, Sheet& sheet) {
   sheet.line_count = table.lines.size();
   for (std::size_t k = 0; k < table.lines.size(); ++k) {
     const RowLine& source = row != nullptr ? row->lines[k] : table.rows.front().lines[k];
@@ -71,9 +79,7 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, bool wa
       continue;
     }
     sheet.line_at = k;
-    if (watched) {
-      maker.Reached(SheetPoint::kBeforeLine, sheet);
-    }
+    Reach(maker, SheetPoint::kBeforeLine, sheet);
     if (table.lines[k].is_roll) {
       value.number = RollValue(*source.roll, sheet.values);
       sheet.values[kFirstLineSlot + k] = value.number;
@@ -81,9 +87,7 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, bool wa
     } else {
       maker.Pick(source.list, value.value);
     }
-    if (watched) {
-      maker.Reached(SheetPoint::kAfterLine, sheet);
-    }
+    Reach(maker, SheetPoint::kAfterLine, sheet);
   }
 }
 
@@ -91,14 +95,6 @@ void MakeLines(const Table& table, const Choice* row, SheetMaker& maker, bool wa
 
 void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& sheet) {
   const Choice* row = FindChoice(table, choice);
-  // Asked once a sheet: a maker that only draws, as prep mode's does, would pay a call at
-  // each of some twenty points for nothing.
-  const bool watched = maker.Watches();
-  const auto reached = [&](SheetPoint point) {
-    if (watched) {
-      maker.Reached(point, sheet);
-    }
-  };
   sheet.choice = choice;
   sheet.named = row != nullptr;
   sheet.last_name.length = 0;
@@ -112,25 +108,25 @@ void MakeSheet(const Table& table, MenuChoice choice, SheetMaker& maker, Sheet& 
     sheet.sex = sex.sex;
     first_names = &sex.first_names;
   }
-  reached(SheetPoint::kStart);
+  Reach(maker, SheetPoint::kStart, sheet);
   if (row != nullptr) {
     maker.Pick(row->last_names, sheet.last_name);
-    reached(SheetPoint::kBetweenNames);
+    Reach(maker, SheetPoint::kBetweenNames, sheet);
     maker.Pick(*first_names, sheet.first_name);
   }
-  reached(SheetPoint::kBeforeNumbers);
+  Reach(maker, SheetPoint::kBeforeNumbers, sheet);
   if (row != nullptr) {
     // For a drawn row the profile's own draws come here, after the names.
     RollCharacter(table, *row, sheet.numbers, sheet.values);
   }
-  reached(SheetPoint::kAfterNumbers);
+  Reach(maker, SheetPoint::kAfterNumbers, sheet);
   sheet.hit_points = RollSheetHitPoints(row, sheet.numbers, sheet.values);
   sheet.values[kHitPointsSlot] = sheet.hit_points;
-  reached(SheetPoint::kBeforePersonality);
+  Reach(maker, SheetPoint::kBeforePersonality, sheet);
   maker.Pick(row != nullptr ? row->personality : LookedUp(ListId::kPersonality), sheet.personality);
-  reached(SheetPoint::kAfterPersonality);
-  MakeLines(table, row, maker, watched, sheet);
-  reached(SheetPoint::kEnd);
+  Reach(maker, SheetPoint::kAfterPersonality, sheet);
+  MakeLines(table, row, maker, sheet);
+  Reach(maker, SheetPoint::kEnd, sheet);
 }
 
 void PrintCharacterSheet(const Table& table, MenuChoice choice, ListPicker& picker, Sheet& sheet) {
