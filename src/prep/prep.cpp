@@ -176,7 +176,6 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
       }
       worker_.Hand(slot_, kBatchSheets, false);
       slot_ = next;
-      current_ = &(*batches_)[slot_];
       worker_.Reclaim(slot_);
       batch = &Current();
       Start(*batch);
@@ -216,14 +215,13 @@ class PrepSheet final : public SheetMaker, public ListReadWatcher {
     batch.made = batch.written = batch.picks = batch.taken = batch.expanded = batch.expansions_taken = 0;
   }
 
-  Batch& Current() { return *current_; }
+  Batch& Current() { return (*batches_)[slot_]; }
 
   bool to_terminal_ = isatty(STDOUT_FILENO) != 0;
   ListPicker lists_;
   // Zeroed: a choice past the table first of all keeps the numbers of none.
   std::unique_ptr<std::array<Batch, kSlots>> batches_;
   std::size_t slot_ = 0;
-  Batch* current_ = batches_->data();  // the batch in slot_, for every pick to find at once
   // Each on cache lines of its own: the worker writes them while the run reads what is above.
   // The output too: the worker keeps every sheet in it, and beside the run's own variables on
   // the stack it cost a CSV run a fifth of its time.
