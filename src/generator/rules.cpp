@@ -5,11 +5,10 @@
 
 namespace {
 
-// A draw below n plus one is at most n: these sums never need the check.
-std::uint16_t RollDie() { return static_cast<std::uint16_t>(RandomBelow(6) + 1); }
-
-// Drawn from 1 to n.
+// Drawn from 1 to n. A draw below n plus one is at most n: the sum never needs the check.
 std::uint16_t DrawFromOne(std::uint16_t n) { return static_cast<std::uint16_t>(RandomBelow(n) + 1); }
+
+std::uint16_t RollDie() { return DrawFromOne(6); }
 
 }  // namespace
 
